@@ -1,0 +1,160 @@
+#include "results/CResultSetCUI.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+const char* const CResultSetCUI::tszCommands[] = {
+    "?",           "players",      "names",      "results", "pgn",
+    "reset",       "addplayer",    "addresult",  "removeresult",
+    "removeplayer", "removerare",  "pack",       "readpgn", "gen",
+    "connect",     "elo",          nullptr};
+
+namespace {
+enum {
+  IDC_Help, IDC_Players, IDC_Names, IDC_Results, IDC_PGN, IDC_Reset,
+  IDC_AddPlayer, IDC_AddResult, IDC_RemoveResult, IDC_RemovePlayer,
+  IDC_RemoveRare, IDC_Pack, IDC_ReadPGN, IDC_Gen, IDC_Connect, IDC_Elo
+};
+
+const char szHelp[] =
+    "ResultSet commands\n"
+    "~~~~~~~~~~~~~~~~~~\n"
+    "players ......... list players\n"
+    "names ........... alphabetical list of player names\n"
+    "results ......... list game results\n"
+    "pgn ............. write results in PGN format\n"
+    "\n"
+    "reset ........... reset results and players\n"
+    "addplayer <pn> .. add one player with name <pn>\n"
+    "addresult w b r . add result (w = white, b = black, r = result)\n"
+    "                   r = 0 (b wins), 1 (draw), or 2 (w wins)\n"
+    "removeresult n .. remove result number\n"
+    "removeplayer n .. remove games of player n\n"
+    "removerare n .... remove games of players with less than n games\n"
+    "pack ............ pack players (remove players with 0 games)\n"
+    "readpgn <file>... read PGN file\n"
+    "connect [p] [fr]  remove players not connected to p [fr=forbidden result]\n"
+    "\n"
+    "elo ............. open Elo-estimation interface\n"
+    "\n";
+
+const char* const tszShortResult[] = {"0-1", "1/2", "1-0"};
+}  // namespace
+
+CResultSetCUI::CResultSetCUI(CResultSet& rs, std::vector<std::string>& vName,
+                             CConsoleUI* parent, int status)
+    : CConsoleUI(parent, status), rs(rs), vName(vName) {}
+
+void CResultSetCUI::PrintLocalPrompt(std::ostream& out) const {
+  out << "ResultSet";
+}
+
+int CResultSetCUI::ComputePlayerWidth() const {
+  std::size_t width = 14;
+  for (const std::string& name : vName) width = std::max(width, name.size());
+  return int(width);
+}
+
+int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
+                                  std::istream& in, std::ostream& out) {
+  switch (ArrayLookup(command, tszCommands)) {
+    case IDC_Help:
+      CConsoleUI::ProcessCommand(command, parameters, in, out);
+      out << szHelp;
+      return 0;
+    case IDC_Names:
+      ListNames(out);
+      return 0;
+    case IDC_Results:
+      ListResults(out);
+      return 0;
+    case IDC_Reset:
+      rs.Reset();
+      vName.clear();
+      return 0;
+    case IDC_AddPlayer:
+      vName.push_back(parameters);
+      return 0;
+    case IDC_AddResult:
+      AddResult(parameters, out);
+      return 0;
+    case IDC_RemoveResult:
+      RemoveResult(parameters, out);
+      return 0;
+    case IDC_Gen:
+      Generate(parameters, out);
+      return 0;
+    default:
+      return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  }
+}
+
+void CResultSetCUI::ListNames(std::ostream& out) const {
+  std::vector<std::string> sorted(vName);
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& name : sorted) out << name << "\n";
+}
+
+void CResultSetCUI::ListResults(std::ostream& out) const {
+  int width = ComputePlayerWidth();
+  std::ios::fmtflags flags = out.flags();
+  out << std::right << std::setw(6) << "Game" << std::setw(6) << "White"
+      << std::left << std::setw(width + 1) << " Name of White" << std::right
+      << std::setw(6) << "Black" << std::left << std::setw(width + 1)
+      << " Name of Black" << std::right << std::setw(7) << "Result" << "\n";
+  for (unsigned i = 0; i < rs.GetGames(); i++) {
+    unsigned w = rs.GetWhite(i), b = rs.GetBlack(i);
+    out << std::right << std::setw(6) << i << std::setw(6) << w << " "
+        << std::left << std::setw(width) << vName[w] << std::right
+        << std::setw(6) << b << " " << std::left << std::setw(width)
+        << vName[b] << std::right << std::setw(7)
+        << tszShortResult[rs.GetResult(i)] << "\n";
+  }
+  out.flags(flags);
+}
+
+void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
+  unsigned w = 0, b = 0, r = 0;
+  std::istringstream(parameters) >> w >> b >> r;
+  if (w >= vName.size() || b >= vName.size())
+    out << "Error: no such player\n";
+  else if (r > 2)
+    out << "Error: no such result\n";
+  else
+    rs.Append(w, b, r);
+}
+
+void CResultSetCUI::RemoveResult(const char* parameters, std::ostream& out) {
+  int n = -1;
+  std::istringstream(parameters) >> n;
+  if (n < 0 || unsigned(n) >= rs.GetGames())
+    out << "error: bad result number\n";
+  else
+    rs.RemoveGame(n);
+}
+
+// Writes back its parameters, then replaces the contents by a fixed set of
+// 2000 games between two players.
+void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
+  std::istringstream is(parameters);
+  int count = 0;
+  is >> count;
+  out << count << " games\n";
+  while (!is.eof()) {
+    double x = 0;
+    is >> x;
+    out << x << " ";
+    if (is.fail()) break;
+  }
+  out << "\n";
+
+  rs.Reset();
+  vName.clear();
+  vName.push_back("player 1");
+  vName.push_back("player 2");
+  for (int i = 1000; --i >= 0;) {
+    rs.Append(0, 1, 2);
+    rs.Append(1, 0, 1);
+  }
+}

@@ -1,0 +1,37 @@
+// Command interface over one result set and its list of player names.
+#ifndef ELORATE_CRESULTSETCUI_H
+#define ELORATE_CRESULTSETCUI_H
+
+#include <string>
+#include <vector>
+
+#include "console/CConsoleUI.h"
+#include "results/CResultSet.h"
+
+class CResultSetCUI : public CConsoleUI {
+ public:
+  CResultSetCUI(CResultSet& rs, std::vector<std::string>& vName,
+                CConsoleUI* parent = nullptr, int status = Modal);
+
+  void PrintLocalPrompt(std::ostream& out) const override;
+  int ProcessCommand(const char* command, const char* parameters,
+                     std::istream& in, std::ostream& out) override;
+
+  // Width of the name columns: the longest name, at least 14.
+  int ComputePlayerWidth() const;
+
+ private:
+  static const char* const tszCommands[];
+
+  CResultSet& rs;
+  std::vector<std::string>& vName;
+
+  void PrintHelp(std::ostream& out) const;
+  void ListNames(std::ostream& out) const;
+  void ListResults(std::ostream& out) const;
+  void AddResult(const char* parameters, std::ostream& out);
+  void RemoveResult(const char* parameters, std::ostream& out);
+  void Generate(const char* parameters, std::ostream& out);
+};
+
+#endif
