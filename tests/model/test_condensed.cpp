@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "model/CCondensedResults.h"
+#include "results/CResultSet.h"
+
+namespace {
+
+// Player lists built the slow, obvious way: games from the last to the
+// first, each entry found by a scan from the end of the list.
+struct CNaiveLists {
+  std::vector<std::vector<CCondensedResult>> vList;
+
+  CCondensedResult& Find(int player, int opponent) {
+    std::vector<CCondensedResult>& list = vList[player];
+    for (int k = int(list.size()); --k >= 0;) {
+      if (list[k].Opponent == opponent) return list[k];
+      if (list[k].Opponent < 0) {
+        list[k].Opponent = opponent;
+        return list[k];
+      }
+    }
+    ADD_FAILURE() << "no slot";
+    return list[0];
+  }
+
+  explicit CNaiveLists(const CResultSet& rs) : vList(rs.GetPlayers()) {
+    std::vector<std::set<int>> vSet(rs.GetPlayers());
+    for (unsigned g = 0; g < rs.GetGames(); g++) {
+      vSet[rs.GetWhite(g)].insert(rs.GetBlack(g));
+      vSet[rs.GetBlack(g)].insert(rs.GetWhite(g));
+    }
+    for (size_t i = 0; i < vList.size(); i++) {
+      vList[i].resize(vSet[i].size());
+      for (CCondensedResult& e : vList[i]) e.Reset();
+    }
+    for (unsigned g = rs.GetGames(); g-- > 0;) {
+      CCondensedResult& e = Find(rs.GetWhite(g), rs.GetBlack(g));
+      CCondensedResult& f = Find(rs.GetBlack(g), rs.GetWhite(g));
+      e.Games++;
+      f.Games++;
+      switch (rs.GetResult(g)) {
+        case 2: e.w_ij++; f.w_ji++; break;
+        case 1: e.d_ij++; f.d_ji++; break;
+        default: e.l_ij++; f.l_ji++; break;
+      }
+    }
+  }
+
+  // The prior as a player-by-player walk with a mirror lookup per entry.
+  void AddPrior(float prior) {
+    const double q = prior * 0.25;
+    for (int i = int(vList.size()); --i >= 0;) {
+      if (vList[i].empty()) continue;
+      int total = 0;
+      for (const CCondensedResult& e : vList[i]) total += e.Games;
+      for (int k = int(vList[i].size()); --k >= 0;) {
+        CCondensedResult& e = vList[i][k];
+        CCondensedResult& m = Find(e.Opponent, i);
+        const double t = q * e.Games / total;
+        e.d_ij += t;
+        e.d_ji += t;
+        m.d_ij += t;
+        m.d_ji += t;
+      }
+    }
+  }
+};
+
+void ExpectSameLists(const CNaiveLists& naive, const CCondensedResults& crs) {
+  ASSERT_EQ(int(naive.vList.size()), crs.GetPlayers());
+  for (int i = 0; i < crs.GetPlayers(); i++) {
+    ASSERT_EQ(int(naive.vList[i].size()), crs.GetOpponents(i)) << i;
+    for (int k = 0; k < crs.GetOpponents(i); k++) {
+      const CCondensedResult& a = naive.vList[i][k];
+      const CCondensedResult& b = crs.GetResult(i, k);
+      ASSERT_EQ(a.Opponent, b.Opponent) << i << " " << k;
+      ASSERT_EQ(a.Games, b.Games);
+      const float ta[6] = {a.w_ij, a.d_ij, a.l_ij, a.w_ji, a.d_ji, a.l_ji};
+      const float tb[6] = {b.w_ij, b.d_ij, b.l_ij, b.w_ji, b.d_ji, b.l_ji};
+      ASSERT_EQ(0, std::memcmp(ta, tb, sizeof ta)) << i << " " << k;
+    }
+  }
+}
+
+CResultSet RandomSet(unsigned seed, int players, int games) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> player(0, players - 1), result(0, 2);
+  CResultSet rs;
+  for (int g = 0; g < games; g++) {
+    int w = player(gen), b = player(gen);
+    if (g % 7 != 3)  // a few games of a player against himself stay
+      while (b == w && players > 1) b = player(gen);
+    rs.Append(w, b, result(gen));
+  }
+  return rs;
+}
+
+void ExpectMirrored(CCondensedResults& crs) {
+  for (int i = 0; i < crs.GetPlayers(); i++)
+    for (int k = 0; k < crs.GetOpponents(i); k++) {
+      const CCondensedResult e = crs.GetResult(i, k);
+      const CCondensedResult& m = crs.FindOpponent(e.Opponent, i);
+      EXPECT_EQ(e.Games, m.Games);
+      EXPECT_EQ(e.w_ij, m.w_ji);
+      EXPECT_EQ(e.d_ij, m.d_ji);
+      EXPECT_EQ(e.l_ij, m.l_ji);
+      EXPECT_EQ(e.w_ji, m.w_ij);
+      EXPECT_EQ(e.d_ji, m.d_ij);
+      EXPECT_EQ(e.l_ji, m.l_ij);
+    }
+}
+
+}  // namespace
+
+TEST(CondensedResults, EmptySet) {
+  CResultSet rs;
+  CCondensedResults crs(rs);
+  EXPECT_EQ(0, crs.GetPlayers());
+  crs.AddPrior(2);
+  EXPECT_EQ(0, crs.GetPlayers());
+}
+
+TEST(CondensedResults, PlayerWithoutGames) {
+  CResultSet rs;
+  rs.Append(2, 0, 2);
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  const double elo[3] = {10, 20, 30};
+  EXPECT_EQ(3, crs.GetPlayers());
+  EXPECT_EQ(0, crs.GetOpponents(1));
+  EXPECT_EQ(0.0f, crs.CountGames(1));
+  EXPECT_EQ(0.0f, crs.CountDraws(1));
+  EXPECT_EQ(0, crs.CountTrueGames(1));
+  EXPECT_EQ(0.0, crs.Score(1));
+  EXPECT_EQ(0.0, crs.AverageOpponent(1, elo));
+  EXPECT_EQ(30.0, crs.AverageOpponent(0, elo));
+}
+
+TEST(CondensedResults, OneWhiteWinWithPrior) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  CCondensedResults crs(rs);
+  const CCondensedResult& e = crs.GetResult(0, 0);
+  const CCondensedResult& f = crs.GetResult(1, 0);
+  EXPECT_EQ(1, e.Opponent);
+  EXPECT_EQ(0, f.Opponent);
+  EXPECT_EQ(1, e.Games);
+  EXPECT_EQ(1.0f, e.w_ij);
+  EXPECT_EQ(1, f.Games);
+  EXPECT_EQ(1.0f, f.w_ji);
+  EXPECT_EQ(1.0f, crs.CountGames(0));
+  EXPECT_EQ(1.0, crs.Score(0));
+  EXPECT_EQ(0.0, crs.Score(1));
+
+  crs.AddPrior(2);
+  for (const CCondensedResult* p : {&e, &f}) {
+    EXPECT_EQ(1.0f, p->d_ij);
+    EXPECT_EQ(1.0f, p->d_ji);
+    EXPECT_EQ(1, p->Games);
+  }
+  EXPECT_EQ(3.0f, crs.CountGames(0));
+  EXPECT_EQ(3.0f, crs.CountGames(1));
+  EXPECT_EQ(2.0f, crs.CountDraws(0));
+  EXPECT_EQ(1, crs.CountTrueGames(0));
+  EXPECT_EQ(2.0, crs.Score(0));
+  EXPECT_EQ(1.0, crs.Score(1));
+}
+
+TEST(CondensedResults, EntriesOrderedByMostRecentGame) {
+  // Player 0 meets A = 1, B = 2, A, C = 3, oldest first.
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(2, 0, 1);
+  rs.Append(1, 0, 0);
+  rs.Append(0, 3, 1);
+  CCondensedResults crs(rs);
+  ASSERT_EQ(3, crs.GetOpponents(0));
+  EXPECT_EQ(2, crs.GetResult(0, 0).Opponent);
+  EXPECT_EQ(1, crs.GetResult(0, 1).Opponent);
+  EXPECT_EQ(3, crs.GetResult(0, 2).Opponent);
+  const CCondensedResult& a = crs.GetResult(0, 1);
+  EXPECT_EQ(2, a.Games);
+  EXPECT_EQ(1.0f, a.w_ij);  // 0 won with White
+  EXPECT_EQ(1.0f, a.l_ji);  // 0 won with Black
+  EXPECT_EQ(0.0f, a.l_ij + a.d_ij + a.w_ji + a.d_ji);
+  const double elo[4] = {0, 100, 40, -70};
+  EXPECT_DOUBLE_EQ((100 + 40 + 100 - 70) / 4.0, crs.AverageOpponent(0, elo));
+  EXPECT_EQ(3.0, crs.Score(0));
+}
+
+TEST(CondensedResults, GameAgainstHimself) {
+  CResultSet rs;
+  rs.Append(0, 0, 1);
+  rs.Append(0, 1, 0);
+  CCondensedResults crs(rs);
+  CCondensedResult& self = crs.FindOpponent(0, 0);
+  EXPECT_EQ(2, self.Games);
+  EXPECT_EQ(1.0f, self.d_ij);
+  EXPECT_EQ(1.0f, self.d_ji);
+  EXPECT_EQ(3, crs.CountTrueGames(0));
+  // Player 0's share is 0.5 * games / 3 per colour, added twice to the
+  // self entry.
+  crs.AddPrior(2);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ij);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ji);
+}
+
+// Scrambled round robins of a few players with self-games: the lists, their
+// order and every single-precision count are those of the obvious scan, and
+// stay so after adding and removing several priors.
+TEST(CondensedResults, SameAsScanningEveryGame) {
+  const int tPlayers[] = {1, 2, 5, 40};
+  for (int players : tPlayers) {
+    CResultSet rs = RandomSet(unsigned(players), players, 25 * players);
+    CNaiveLists naive(rs);
+    CCondensedResults crs(rs);
+    ExpectSameLists(naive, crs);
+    for (float prior : {2.0f, 0.3f, -2.3f, 7.0f}) {
+      naive.AddPrior(prior);
+      crs.AddPrior(prior);
+      ExpectSameLists(naive, crs);
+    }
+    ExpectMirrored(crs);
+  }
+}
+
+TEST(CondensedResults, PriorAddedAndRemoved) {
+  CResultSet rs = RandomSet(7, 12, 300);
+  CCondensedResults plain(rs), crs(rs);
+  crs.AddPrior(2);
+  double added = 0;
+  for (int i = 0; i < crs.GetPlayers(); i++) {
+    EXPECT_EQ(plain.CountTrueGames(i), crs.CountTrueGames(i));
+    added += crs.CountDraws(i) - plain.CountDraws(i);
+  }
+  // Each player spreads prior/2 virtual draws, booked on both sides: the
+  // players' draw counts grow by prior per player.
+  EXPECT_NEAR(2.0 * crs.GetPlayers(), added, 1e-3);
+  crs.AddPrior(-2);
+  for (int i = 0; i < crs.GetPlayers(); i++)
+    for (int k = 0; k < crs.GetOpponents(i); k++) {
+      EXPECT_NEAR(plain.GetResult(i, k).d_ij, crs.GetResult(i, k).d_ij, 1e-5);
+      EXPECT_NEAR(plain.GetResult(i, k).d_ji, crs.GetResult(i, k).d_ji, 1e-5);
+      EXPECT_EQ(plain.GetResult(i, k).w_ij, crs.GetResult(i, k).w_ij);
+    }
+}
+
+TEST(CondensedResultsDeathTest, FindOpponentWithoutSlot) {
+  CResultSet rs;
+  rs.Append(0, 1, 1);
+  rs.Append(2, 2, 1);
+  CCondensedResults crs(rs);
+  EXPECT_EXIT(crs.FindOpponent(0, 2), testing::ExitedWithCode(1), "");
+}
