@@ -1,5 +1,8 @@
 #include "results/CResultSet.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "results/FatalError.h"
 
 CResultSet::CResultSet(const CResultSet& source, int i, int j) {
@@ -43,4 +46,184 @@ void CResultSet::Reset() {
   vBlack.clear();
   vResult.clear();
   Players = 0;
+}
+
+std::vector<uint32_t> CResultSet::CountGamesPerPlayer() const {
+  std::vector<uint32_t> count(Players, 0);
+  for (unsigned k = 0; k < GetGames(); k++) {
+    count[vWhite[k]]++;
+    if (vBlack[k] != vWhite[k]) count[vBlack[k]]++;
+  }
+  return count;
+}
+
+void CResultSet::KeepGames(const std::vector<uint32_t>& games) {
+  std::vector<uint32_t> white, black, result;
+  white.reserve(games.size());
+  black.reserve(games.size());
+  result.reserve(games.size());
+  for (uint32_t g : games) {
+    white.push_back(vWhite[g]);
+    black.push_back(vBlack[g]);
+    result.push_back(vResult[g]);
+  }
+  vWhite.swap(white);
+  vBlack.swap(black);
+  vResult.swap(result);
+}
+
+void CResultSet::RemovePlayer(unsigned player) {
+  for (int i = int(GetGames()); --i >= 0;)
+    if (vWhite[i] == player || vBlack[i] == player) RemoveGame(i);
+}
+
+// Gives the same order as calling RemovePlayer for each rare player in
+// increasing number, without scanning all games once per player.
+//
+// Each of those calls is a "pass". Pass j removes the games whose first rare
+// player (in pass order) is its player: its holes. If the set holds L games
+// before pass j and pass j has h holes, it ends with L - h games, and:
+//  - the top h slots [L - h, L) behave as a set of their own: RemoveGame
+//    there only ever moves games within them. What survives there forms the
+//    pending list of pass j.
+//  - every hole below L - h is filled with the last pending game, holes
+//    taken from the highest down; every other slot below keeps its game.
+// So one sweep over the slots from the last down does every pass at once:
+// the game seen at slot i is followed through the passes, each pass whose
+// hole it is replacing it by that pass's last pending game, up to the pass
+// whose top slots hold i (where it joins that pass's pending list) or to the
+// end (where it is the final game at slot i). Every game is moved at most
+// once per pass in which it is pending, so the work is linear.
+void CResultSet::RemoveRarePlayers(int n) {
+  const uint32_t none = UINT32_MAX;
+  std::vector<uint32_t> count = CountGamesPerPlayer();
+  std::vector<uint32_t> passOfPlayer(Players, none);
+  uint32_t passes = 0;
+  for (unsigned p = 0; p < Players; p++)
+    if (int64_t(count[p]) < int64_t(n)) passOfPlayer[p] = passes++;
+  if (passes == 0) return;
+
+  const uint32_t games = GetGames();
+  std::vector<uint32_t> passOfGame(games);
+  std::vector<uint32_t> holes(passes, 0);
+  for (uint32_t k = 0; k < games; k++) {
+    uint32_t pass = std::min(passOfPlayer[vWhite[k]], passOfPlayer[vBlack[k]]);
+    passOfGame[k] = pass;
+    if (pass != none) holes[pass]++;
+  }
+
+  // Pass j works on the slots below top[j]'s start and ends with lower[j]
+  // games; its pending list is pending[lower[j], top[j]).
+  std::vector<uint32_t> lower(passes), top(passes);
+  uint32_t length = games;
+  for (uint32_t j = 0; j < passes; j++) {
+    top[j] = length;
+    length -= holes[j];
+    lower[j] = length;
+  }
+
+  std::vector<uint32_t> pending(games);
+  std::vector<uint32_t> kept(length);
+  uint32_t stage = 0;  // the pass whose top slots hold slot i, or passes
+  for (uint32_t i = games; i-- > 0;) {
+    while (stage < passes && i < lower[stage]) stage++;
+    uint32_t g = i;
+    while (passOfGame[g] < stage) {
+      uint32_t pass = passOfGame[g];
+      FATAL(top[pass] <= lower[pass]);
+      g = pending[--top[pass]];
+    }
+    if (stage == passes) {
+      kept[i] = g;
+    } else {
+      // RemoveGame within the top slots of this pass.
+      pending[i] = g;
+      if (passOfGame[g] == stage) pending[i] = pending[--top[stage]];
+    }
+  }
+  KeepGames(kept);
+}
+
+void CResultSet::PackPlayers(std::vector<std::string>& names) {
+  std::vector<uint32_t> count = CountGamesPerPlayer();
+  std::vector<uint32_t> newNumber(Players);
+  std::vector<std::string> keptNames;
+  unsigned retained = 0;
+  for (unsigned k = 0; k < Players; k++) {
+    newNumber[k] = retained;
+    if (count[k] == 0) continue;
+    keptNames.push_back(k < names.size() ? std::move(names[k]) : "");
+    retained++;
+  }
+  for (unsigned k = 0; k < GetGames(); k++) {
+    vWhite[k] = newNumber[vWhite[k]];
+    vBlack[k] = newNumber[vBlack[k]];
+  }
+  Players = retained;
+  names.swap(keptNames);
+}
+
+namespace {
+// Players reached from start: a game lets a reached White reach Black unless
+// its result is the forbidden one, and a reached Black reach White unless its
+// result is the forbidden one seen from Black's side (2 - forbidden).
+std::vector<char> Reach(const CResultSet& rs, unsigned start, int forbidden) {
+  const unsigned players = rs.GetPlayers();
+  const int64_t fromWhite = forbidden;
+  const int64_t fromBlack = 2 - int64_t(forbidden);
+
+  // Directed links as adjacency lists: first[p] .. first[p + 1] in target.
+  std::vector<uint32_t> first(players + 1, 0);
+  for (unsigned k = 0; k < rs.GetGames(); k++) {
+    if (rs.GetResult(k) != fromWhite) first[rs.GetWhite(k) + 1]++;
+    if (rs.GetResult(k) != fromBlack) first[rs.GetBlack(k) + 1]++;
+  }
+  for (unsigned p = 0; p < players; p++) first[p + 1] += first[p];
+  std::vector<uint32_t> target(first[players]);
+  std::vector<uint32_t> next(first.begin(), first.end() - 1);
+  for (unsigned k = 0; k < rs.GetGames(); k++) {
+    if (rs.GetResult(k) != fromWhite)
+      target[next[rs.GetWhite(k)]++] = rs.GetBlack(k);
+    if (rs.GetResult(k) != fromBlack)
+      target[next[rs.GetBlack(k)]++] = rs.GetWhite(k);
+  }
+
+  std::vector<char> reached(players, 0);
+  std::vector<uint32_t> stack(1, start);
+  reached[start] = 1;
+  while (!stack.empty()) {
+    uint32_t p = stack.back();
+    stack.pop_back();
+    for (uint32_t e = first[p]; e < first[p + 1]; e++)
+      if (!reached[target[e]]) {
+        reached[target[e]] = 1;
+        stack.push_back(target[e]);
+      }
+  }
+  return reached;
+}
+}  // namespace
+
+unsigned CResultSet::Connect(unsigned player, int forbidden,
+                             std::vector<std::string>& names) {
+  if (player >= Players) return player;
+  std::vector<char> connected = Reach(*this, player, forbidden);
+
+  std::vector<uint32_t> newNumber(Players);
+  std::vector<std::string> keptNames;
+  unsigned count = 0;
+  for (unsigned p = 0; p < Players; p++) {
+    newNumber[p] = count;
+    if (!connected[p]) continue;
+    keptNames.push_back(p < names.size() ? std::move(names[p]) : "");
+    count++;
+  }
+
+  CResultSet kept;
+  for (unsigned k = 0; k < GetGames(); k++)
+    if (connected[vWhite[k]] && connected[vBlack[k]])
+      kept.Append(newNumber[vWhite[k]], newNumber[vBlack[k]], vResult[k]);
+  *this = std::move(kept);
+  names.swap(keptNames);
+  return newNumber[player];
 }

@@ -25,11 +25,31 @@ class CResultSet {
   unsigned CountGames(unsigned player) const;
   void Reset();
 
+  // Removes every game of the player as RemoveGame would, from the last
+  // game down; the player keeps its number.
+  void RemovePlayer(unsigned player);
+  // Removes the games of every player with fewer than n games, counted
+  // before anything is removed, player by player in increasing number.
+  void RemoveRarePlayers(int n);
+  // Renumbers the players so that only those with games remain, in their
+  // order; names keeps only their names.
+  void PackPlayers(std::vector<std::string>& names);
+  // Keeps only the players reachable from player through games whose result
+  // is not the forbidden one (seen from the reaching side as White), in
+  // their order, with their games. Returns the player's new number.
+  unsigned Connect(unsigned player, int forbidden,
+                   std::vector<std::string>& names);
+
  private:
   std::vector<uint32_t> vWhite;
   std::vector<uint32_t> vBlack;
   std::vector<uint32_t> vResult;
   unsigned Players = 0;
+
+  // Number of games of each player, in one pass over the games.
+  std::vector<uint32_t> CountGamesPerPlayer() const;
+  // Keeps the games with the given numbers, in the given order.
+  void KeepGames(const std::vector<uint32_t>& games);
 };
 
 #endif

@@ -85,6 +85,18 @@ int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
     case IDC_Gen:
       Generate(parameters, out);
       return 0;
+    case IDC_RemovePlayer:
+      RemovePlayer(parameters);
+      return 0;
+    case IDC_RemoveRare:
+      RemoveRare(parameters);
+      return 0;
+    case IDC_Pack:
+      rs.PackPlayers(vName);
+      return 0;
+    case IDC_Connect:
+      ConnectPlayers(parameters, out);
+      return 0;
     default:
       return CConsoleUI::ProcessCommand(command, parameters, in, out);
   }
@@ -157,4 +169,27 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
     rs.Append(0, 1, 2);
     rs.Append(1, 0, 1);
   }
+}
+
+void CResultSetCUI::RemovePlayer(const char* parameters) {
+  int n = -1;
+  std::istringstream(parameters) >> n;
+  if (n >= 0) rs.RemovePlayer(unsigned(n));
+}
+
+void CResultSetCUI::RemoveRare(const char* parameters) {
+  int n = -1;
+  std::istringstream(parameters) >> n;
+  rs.RemoveRarePlayers(n);
+}
+
+// A negative player number becomes a huge unsigned one, which changes
+// nothing and is reported back unchanged.
+void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
+  int p = 0, forbidden = 3;
+  std::istringstream(parameters) >> p >> forbidden;
+  unsigned player = rs.Connect(unsigned(p), forbidden, vName);
+  out << rs.GetPlayers() << " players left\n";
+  if (player != unsigned(p))
+    out << "Player " << p << " is now " << player << "\n";
 }

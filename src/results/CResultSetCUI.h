@@ -32,6 +32,9 @@ class CResultSetCUI : public CConsoleUI {
   void AddResult(const char* parameters, std::ostream& out);
   void RemoveResult(const char* parameters, std::ostream& out);
   void Generate(const char* parameters, std::ostream& out);
+  void RemovePlayer(const char* parameters);
+  void RemoveRare(const char* parameters);
+  void ConnectPlayers(const char* parameters, std::ostream& out);
 };
 
 #endif
