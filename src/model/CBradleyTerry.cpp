@@ -1,0 +1,402 @@
+#include "model/CBradleyTerry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+#include "model/CCondensedResults.h"
+#include "model/CLUDecomposition.h"
+
+namespace {
+
+// 10^(elo/400); every power of ten of the model is taken this way.
+double PowerOfTen(double elo) { return std::pow(10.0, elo * 0.0025); }
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Expected scores of +600 and -600 Elo: the ELOstat method never goes
+// further from the opponents' mean.
+const double MaxScore = 0.9693465699682844;
+const double MinScore = 0.030653430031715508;
+
+double ClampScore(double p) { return std::max(std::min(p, MaxScore), MinScore); }
+double ScoreToElo(double p) { return 400 * std::log10(p / (1 - p)); }
+
+// Second derivatives with respect to ln(gamma) times this are second
+// derivatives with respect to Elo: -(ln 10 / 400)^2 and its reciprocal.
+const double MinusC = -3.3136863190489995e-05;
+const double InverseC = 30177.871521858222;
+
+const int MaxIterations = 10000;
+
+}  // namespace
+
+CBradleyTerry::CBradleyTerry(const CCondensedResults& crs)
+    : crs(crs),
+      velo(crs.GetPlayers(), 0.0),
+      eloAdvantage(32.8),
+      eloDraw(97.3),
+      mCovariance(0, 0),
+      mLOS(0, 0),
+      vGamma1(crs.GetPlayers(), 0.0),
+      vGamma2(crs.GetPlayers(), 0.0),
+      pdGamma(vGamma1.data()),
+      pdNextGamma(vGamma2.data()),
+      thetaW(PowerOfTen(eloAdvantage)),
+      thetaD(PowerOfTen(eloDraw)) {}
+
+double CBradleyTerry::Probability(double x) {
+  return 1 / (1 + PowerOfTen(x));
+}
+
+double CBradleyTerry::WinProbability(double delta) const {
+  return 1 / (1 + PowerOfTen(eloDraw - eloAdvantage - delta));
+}
+
+double CBradleyTerry::LossProbability(double delta) const {
+  return 1 / (1 + PowerOfTen(eloDraw + eloAdvantage + delta));
+}
+
+double CBradleyTerry::DrawProbability(double delta) const {
+  const double win = 1 / (1 + PowerOfTen(eloDraw - eloAdvantage - delta));
+  const double loss = 1 / (1 + PowerOfTen(eloDraw + eloAdvantage + delta));
+  return 1 - (win + loss);
+}
+
+double CBradleyTerry::ResultProbability(double delta, int result) const {
+  if (result == 0) return LossProbability(delta);
+  if (result == 1) return DrawProbability(delta);
+  return WinProbability(delta);
+}
+
+void CBradleyTerry::ConvertEloToGamma() const {
+  thetaW = PowerOfTen(eloAdvantage);
+  thetaD = PowerOfTen(eloDraw);
+  for (int i = GetPlayers(); --i >= 0;) pdGamma[i] = PowerOfTen(velo[i]);
+}
+
+// One Gauss-Seidel sweep from the last player to the first: opponents with a
+// higher number already have their next strength.
+void CBradleyTerry::UpdateGammas() {
+  for (int i = GetPlayers(); --i >= 0;) {
+    if (crs.GetOpponents(i) == 0) {
+      pdNextGamma[i] = NaN;
+      continue;
+    }
+    const double gi = pdGamma[i];
+    double numerator = 0;
+    double denominator = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const int j = e.Opponent;
+      const double gj = j > i ? pdNextGamma[j] : pdGamma[j];
+      numerator += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
+      denominator +=
+          (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
+          (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
+          (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
+          (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
+    }
+    pdNextGamma[i] = numerator / denominator;
+  }
+  std::swap(pdGamma, pdNextGamma);
+}
+
+double CBradleyTerry::UpdateThetaW() const {
+  double numerator = 0;
+  double denominator = 0;
+  for (int i = GetPlayers(); --i >= 0;) {
+    const double gi = pdGamma[i];
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const double gj = pdGamma[e.Opponent];
+      numerator += e.w_ij + e.d_ij;
+      denominator += (e.w_ij + e.d_ij) * gi / (thetaW * gi + thetaD * gj) +
+                     (e.d_ij + e.l_ij) * thetaD * gi /
+                         (thetaW * thetaD * gi + gj);
+    }
+  }
+  return numerator / denominator;
+}
+
+double CBradleyTerry::UpdateThetaD() const {
+  double draws = 0;
+  double denominator = 0;
+  for (int i = GetPlayers(); --i >= 0;) {
+    const double gi = pdGamma[i];
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const double gj = pdGamma[e.Opponent];
+      draws += e.d_ij;
+      denominator += (e.w_ij + e.d_ij) * gj / (thetaW * gi + thetaD * gj) +
+                     (e.d_ij + e.l_ij) * thetaW * gi /
+                         (thetaW * thetaD * gi + gj);
+    }
+  }
+  const double c = draws / denominator;
+  return c + std::sqrt(1 + c * c);
+}
+
+double CBradleyTerry::GetDifference(int n, const double* pd1,
+                                    const double* pd2) {
+  double result = 0;
+  for (int i = n; --i >= 0;) {
+    const double d = std::fabs(pd1[i] - pd2[i]) / (pd1[i] + pd2[i]);
+    if (d > result) result = d;
+  }
+  return result;
+}
+
+namespace {
+
+void WriteProgress(int iteration, double diff) {
+  std::ostringstream line;  // the default format, whatever std::cout holds
+  line << "Iteration " << iteration << ": " << diff << " \n";
+  std::cout << line.str();
+  std::cout.flush();
+}
+
+}  // namespace
+
+void CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
+                                             double epsilon) {
+  const int n = GetPlayers();
+  thetaW = fThetaW ? 1.0 : PowerOfTen(eloAdvantage);
+  thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
+  for (int i = n; --i >= 0;) pdGamma[i] = 1.0;
+
+  for (int iteration = 0;;) {
+    UpdateGammas();
+    double diff = GetDifference(n, pdGamma, pdNextGamma);
+    if (fThetaW) {
+      const double t = UpdateThetaW();
+      diff = std::max(diff, std::fabs(thetaW - t));
+      thetaW = t;
+    }
+    if (fThetaD) {
+      const double t = UpdateThetaD();
+      diff = std::max(diff, std::fabs(thetaD - t));
+      thetaD = t;
+    }
+    if (diff < epsilon) break;
+    if (++iteration % 100 == 0) WriteProgress(iteration, diff);
+    if (iteration >= MaxIterations) break;
+  }
+
+  for (int i = n; --i >= 0;) velo[i] = 400 * std::log10(pdGamma[i]);
+  CentreRatings();
+  if (fThetaW) eloAdvantage = 400 * std::log10(thetaW);
+  if (fThetaD) eloDraw = 400 * std::log10(thetaD);
+}
+
+// Ratings sum to 0. A player without games carries no information and is
+// put at the mean (0); a rating that ran off to infinity (a player who never
+// scored, without virtual draws) stays infinite and is left out of the mean,
+// so that the other ratings keep their meaning.
+void CBradleyTerry::CentreRatings() {
+  double sum = 0;
+  int count = 0;
+  for (int i = GetPlayers(); --i >= 0;)
+    if (crs.GetOpponents(i) > 0 && std::isfinite(velo[i])) {
+      sum += velo[i];
+      count++;
+    }
+  const double mean = count > 0 ? sum / count : 0;
+  for (int i = GetPlayers(); --i >= 0;) {
+    if (crs.GetOpponents(i) == 0)
+      velo[i] = 0;
+    else if (std::isfinite(velo[i]))
+      velo[i] -= mean;
+  }
+}
+
+void CBradleyTerry::ELOstat(double epsilon) {
+  const int n = GetPlayers();
+  double* pdOld = pdGamma;
+  double* pdNew = pdNextGamma;
+  for (int i = n; --i >= 0;) pdOld[i] = 0;
+
+  for (int iteration = 0;;) {
+    double weightedSum = 0;
+    double totalWeight = 0;
+    for (int i = n; --i >= 0;) {
+      if (crs.GetOpponents(i) == 0) {
+        pdNew[i] = NaN;
+        continue;
+      }
+      double games = 0, score = 0, opponents = 0;
+      for (int k = crs.GetOpponents(i); --k >= 0;) {
+        const CCondensedResult& e = crs.GetResult(i, k);
+        const float g = e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji;
+        games += g;
+        score += e.w_ij + e.l_ji + 0.5f * (e.d_ij + e.d_ji);
+        opponents += g * pdOld[e.Opponent];
+      }
+      pdNew[i] = opponents / games + ScoreToElo(ClampScore(score / games));
+      weightedSum += pdNew[i] * games;
+      totalWeight += games;
+    }
+    if (totalWeight > 0) {
+      const double mean = weightedSum / totalWeight;
+      for (int i = n; --i >= 0;) pdNew[i] -= mean;
+    }
+
+    double diff = 0;
+    for (int i = n; --i >= 0;) {
+      const double d = std::fabs(pdOld[i] - pdNew[i]);
+      if (d > diff) diff = d;
+    }
+    if (diff < epsilon) {
+      std::cout << iteration + 1 << " iterations\n";
+      break;
+    }
+    if (++iteration >= MaxIterations) break;
+    std::swap(pdOld, pdNew);
+  }
+
+  // A player without games has no rating of his own: he is put at the mean.
+  for (int i = n; --i >= 0;)
+    velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
+}
+
+double CBradleyTerry::LogLikelihood() const {
+  double result = 0;
+  for (int i = GetPlayers(); --i >= 0;)
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const double delta = velo[i] - velo[e.Opponent];
+      if (e.w_ij > 0) result += e.w_ij * std::log(WinProbability(delta));
+      if (e.d_ij > 0) result += e.d_ij * std::log(DrawProbability(delta));
+      if (e.l_ij > 0) result += e.l_ij * std::log(LossProbability(delta));
+    }
+  return result;
+}
+
+double CBradleyTerry::LogLikelihood(int player) const {
+  double result = 0;
+  for (int k = crs.GetOpponents(player); --k >= 0;) {
+    const CCondensedResult& e = crs.GetResult(player, k);
+    const double delta = velo[player] - velo[e.Opponent];
+    if (e.w_ij > 0) result += e.w_ij * std::log(WinProbability(delta));
+    if (e.d_ij > 0) result += e.d_ij * std::log(DrawProbability(delta));
+    if (e.l_ij > 0) result += e.l_ij * std::log(LossProbability(delta));
+    if (e.w_ji > 0) result += e.w_ji * std::log(WinProbability(-delta));
+    if (e.d_ji > 0) result += e.d_ji * std::log(DrawProbability(-delta));
+    if (e.l_ji > 0) result += e.l_ji * std::log(LossProbability(-delta));
+  }
+  return result;
+}
+
+// Curvature of the log-likelihood contributed by entry k of player i, in
+// units of ln(gamma); the mirror entry gives the same value.
+double CBradleyTerry::PairCurvature(int i, int k) const {
+  const CCondensedResult& e = crs.GetResult(i, k);
+  const double gi = pdGamma[i];
+  const double gj = pdGamma[e.Opponent];
+  const double a = thetaW * gi + thetaD * gj;
+  const double b = thetaW * gj + thetaD * gi;
+  const double c = thetaW * thetaD * gi + gj;
+  const double d = gi + thetaW * thetaD * gj;
+  return gi * gj * thetaW * thetaD *
+         ((e.w_ij + e.d_ij) / (a * a) + (e.w_ji + e.d_ji) / (b * b) +
+          (e.d_ij + e.l_ij) / (c * c) + (e.d_ji + e.l_ji) / (d * d));
+}
+
+void CBradleyTerry::GetVariance(double* pdVariance) const {
+  ConvertEloToGamma();
+  for (int i = GetPlayers(); --i >= 0;) {
+    if (crs.GetOpponents(i) == 0) {
+      pdVariance[i] = -std::numeric_limits<double>::infinity();
+      continue;
+    }
+    double sum = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) sum += PairCurvature(i, k);
+    pdVariance[i] = -InverseC / -sum;
+  }
+}
+
+// The covariance is P H^-1 P^T: H is the information matrix of the first
+// N - 1 ratings (the last one held at 0) and P maps those to ratings
+// centred on their mean.
+void CBradleyTerry::ComputeCovariance() {
+  const int players = GetPlayers();
+  if (players == 0) {
+    mCovariance.SetSize(0, 0);
+    return;
+  }
+  ConvertEloToGamma();
+  const int n = players - 1;
+
+  CMatrix mH(n, n);
+  std::fill(mH.Row(0), mH.Row(0) + mH.GetSize(), 0.0);
+  for (int i = n; --i >= 0;) {
+    double sum = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const double h = PairCurvature(i, k);
+      sum += h;
+      const int j = crs.GetResult(i, k).Opponent;
+      if (j != n) mH.Element(i, j) = MinusC * h;
+    }
+    mH.Element(i, i) = -MinusC * sum;
+  }
+
+  CLUDecomposition lu(n);
+  std::vector<int> vPivot(size_t(std::max(n, 1)));
+  lu.Decompose(mH.Row(0), vPivot.data());
+
+  CMatrix mP(players, n);
+  std::fill(mP.Row(0), mP.Row(0) + mP.GetSize(), -1.0 / players);
+  for (int k = 0; k < n; k++) mP.Element(k, k) = 1.0 - 1.0 / players;
+
+  CMatrix mX(players, n);
+  lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), players);
+  mCovariance.SetProductByTranspose(mX, mP);
+}
+
+void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
+  const int n = GetPlayers();
+  if (mCovariance.GetRows() != n || mCovariance.GetColumns() != n)
+    ComputeCovariance();
+  mLOS.SetSize(n, n);
+  const CMatrix& c = mCovariance;
+  for (int i = n; --i >= 1;)
+    for (int j = i; --j >= 0;) {
+      const double v =
+          c.Element(j, j) + c.Element(i, i) - c.Element(j, i) - c.Element(i, j);
+      const double x = (velo[j] - velo[i]) / std::sqrt(2 * v);
+      mLOS.Element(i, j) = std::erfc(x) / 2;
+      mLOS.Element(j, i) = std::erfc(-x) / 2;
+    }
+  for (int i = 0; i < n; i++) mLOS.Element(i, i) = 0;
+}
+
+// 95% bounds of the mean score, turned into Elo distances from the rating.
+void CBradleyTerry::ELOstatIntervals(double* pdLower, double* pdUpper) const {
+  for (int i = GetPlayers(); --i >= 0;) {
+    if (crs.GetOpponents(i) == 0) {
+      pdLower[i] = pdUpper[i] = NaN;
+      continue;
+    }
+    double games = 0, score = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      games += e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji;
+      score += e.w_ij + e.l_ji + 0.5f * (e.d_ij + e.d_ji);
+    }
+    const double p = score / games;
+    double v = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      v += (e.w_ij + e.l_ji) * (1 - p) * (1 - p) +
+           (e.d_ij + e.d_ji) * (0.5 - p) * (0.5 - p) +
+           (e.l_ij + e.w_ji) * p * p;
+    }
+    const double s = std::sqrt(std::max(v, 0.0) / (games * games));
+    const double elo = ScoreToElo(ClampScore(p));
+    pdLower[i] = elo - ScoreToElo(ClampScore(p - 1.95996 * s));
+    pdUpper[i] = ScoreToElo(ClampScore(p + 1.95996 * s)) - elo;
+  }
+}

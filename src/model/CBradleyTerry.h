@@ -1,0 +1,77 @@
+// The rating model: Bradley-Terry with draws (the draw Elo) and an advantage
+// for White, fitted to condensed results by minorization-maximization, and
+// the simpler ELOstat iteration.
+#ifndef ELORATE_CBRADLEYTERRY_H
+#define ELORATE_CBRADLEYTERRY_H
+
+#include <vector>
+
+#include "model/CMatrix.h"
+
+class CCondensedResults;
+
+class CBradleyTerry {
+ public:
+  explicit CBradleyTerry(const CCondensedResults& crs);
+  CBradleyTerry(const CBradleyTerry&) = delete;
+  CBradleyTerry& operator=(const CBradleyTerry&) = delete;
+
+  int GetPlayers() const { return int(velo.size()); }
+
+  // delta: White's rating minus Black's, Elo.
+  static double Probability(double x);  // 1 / (1 + 10^(x/400))
+  double WinProbability(double delta) const;
+  double LossProbability(double delta) const;
+  double DrawProbability(double delta) const;
+  // Result codes: 0 Black wins, 1 draw, anything else White wins.
+  double ResultProbability(double delta, int result) const;
+
+  // Refreshes thetaW, thetaD and the strengths from the Elo values.
+  void ConvertEloToGamma() const;
+  void UpdateGammas();
+  double UpdateThetaW() const;
+  double UpdateThetaD() const;
+  static double GetDifference(int n, const double* pd1, const double* pd2);
+
+  // Fits the ratings, and the advantage (fThetaW) and the draw Elo
+  // (fThetaD) when asked; progress lines go to standard output.
+  void MinorizationMaximization(int fThetaW, int fThetaD, double epsilon);
+  // Ratings by the ELOstat iteration; writes its iteration count to
+  // standard output.
+  void ELOstat(double epsilon);
+
+  double LogLikelihood() const;
+  double LogLikelihood(int player) const;  // the games of one player
+
+  // Uncertainty, in Elo: variance from the diagonal of the information
+  // matrix, the full covariance into mCovariance, the likelihood of
+  // superiority into mLOS (needs mCovariance), and the 95% distances below
+  // and above each rating of the ELOstat method.
+  void GetVariance(double* pdVariance) const;
+  void ComputeCovariance();
+  void ComputeLikelihoodOfSuperiority();
+  void ELOstatIntervals(double* pdLower, double* pdUpper) const;
+
+ private:
+  const CCondensedResults& crs;
+
+ public:
+  std::vector<double> velo;  // rating of each player
+  double eloAdvantage;
+  double eloDraw;
+  CMatrix mCovariance;
+  CMatrix mLOS;
+
+ private:
+  mutable std::vector<double> vGamma1;
+  mutable std::vector<double> vGamma2;
+  mutable double* pdGamma;      // current strengths
+  mutable double* pdNextGamma;  // the next ones, during a sweep
+  mutable double thetaW;
+  mutable double thetaD;
+
+  double PairCurvature(int player, int k) const;
+  void CentreRatings();
+};
+
+#endif
