@@ -1,0 +1,77 @@
+#include "results/CPGN.h"
+
+#include <cstring>
+#include <ostream>
+
+#include "results/CPGNLex.h"
+#include "results/CSTR.h"
+
+const char* const CPGN::tszTag[] = {"Event", "Site",   "Date",
+                                    "Round", "White",  "Black",
+                                    "Result", "SetUp", "FEN",
+                                    nullptr};
+
+const char* const CPGN::tszResult[] = {"0-1", "1/2-1/2", "1-0", "*", nullptr};
+
+namespace {
+int IndexIn(const char* const* table, const char* text) {
+  for (int i = 0; table[i] != nullptr; i++)
+    if (std::strcmp(table[i], text) == 0) return i;
+  return -1;
+}
+
+// Stores the value of one roster tag; returns false for other tags.
+bool StoreRosterTag(CSTR& str, int tag, const char* value) {
+  switch (tag) {
+    case CPGN::TAG_Event: str.SetEvent(value); return true;
+    case CPGN::TAG_Site: str.SetSite(value); return true;
+    case CPGN::TAG_Date: str.SetDate(CDate(value)); return true;
+    case CPGN::TAG_Round: str.SetRound(value); return true;
+    case CPGN::TAG_White: str.SetWhite(value); return true;
+    case CPGN::TAG_Black: str.SetBlack(value); return true;
+    case CPGN::TAG_Result: {
+      int result = CPGN::FindResult(value);
+      if (result >= 0) str.SetResult(result);
+      return true;
+    }
+    default: return false;
+  }
+}
+}  // namespace
+
+int CPGN::FindTag(const char* name) { return IndexIn(tszTag, name); }
+
+int CPGN::FindResult(const char* text) { return IndexIn(tszResult, text); }
+
+bool CPGN::ReadSTR(CSTR& str, CPGNLex& lex) {
+  str.Reset();
+  if (!lex.WaitForToken(CPGNLex::TOK_OpenBracket)) return false;
+  int rosterTags = 0;
+  do {
+    if (!lex.WaitForToken(CPGNLex::TOK_Symbol)) break;
+    int tag = FindTag(lex.TokenString());
+    if (!lex.WaitForToken(CPGNLex::TOK_CloseBracket)) break;
+    // The value is the last string (or symbol, or comment) before the "]".
+    if (StoreRosterTag(str, tag, lex.TokenString())) rosterTags++;
+  } while (lex.ReadNextToken() == CPGNLex::TOK_OpenBracket &&
+           rosterTags < RosterTags);
+  return true;
+}
+
+void CPGN::WriteTag(int tag, const char* value, std::ostream& out) {
+  out << '[' << tszTag[tag] << ' ';
+  WriteString(value, out);
+  out << "]\n";
+}
+
+void WriteString(const char* text, std::ostream& out) {
+  out << '"';
+  for (const char* run = text;;) {
+    std::size_t length = std::strcspn(run, "\\\"");
+    out.write(run, std::streamsize(length));
+    if (run[length] == 0) break;
+    out << '\\' << run[length];
+    run += length + 1;
+  }
+  out << '"';
+}

@@ -1,0 +1,93 @@
+// Tokenizer of PGN text: strings, integers, symbols, brackets, periods,
+// result markers, annotation glyphs and brace comments. Blanks, line
+// comments (";") and escape lines ("%" right after a newline) are skipped.
+//
+// The stream is read in large blocks into a buffer of the tokenizer's own
+// and tokenized from there, so a character costs no virtual call and no
+// allocation. A carriage return directly followed by a line feed reads as
+// the line feed alone; a lone carriage return is an ordinary character.
+#ifndef ELORATE_CPGNLEX_H
+#define ELORATE_CPGNLEX_H
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+
+class CPGNLex {
+ public:
+  enum {
+    TOK_None,
+    TOK_EOF,
+    TOK_String,
+    TOK_Integer,
+    TOK_Period,
+    TOK_GameTermination,
+    TOK_OpenBracket,
+    TOK_CloseBracket,
+    TOK_OpenParenthesis,
+    TOK_CloseParenthesis,
+    TOK_OpenAngle,
+    TOK_CloseAngle,
+    TOK_NAG,
+    TOK_Symbol,
+    TOK_Comment
+  };
+  enum { MaxTokenLength = 1023, ContextSize = 40 };
+  // Bytes read from the stream at a time, and bytes already read that are
+  // kept in front of them for PrintContext.
+  enum { BlockSize = 1 << 20, KeptBehind = 128 };
+
+  explicit CPGNLex(std::istream& in);
+  CPGNLex(const CPGNLex&) = delete;
+  CPGNLex& operator=(const CPGNLex&) = delete;
+
+  // Reads one character into Char (0 to 255, or -1 at end of input).
+  int NextChar() {
+    if (pNext < pEnd && *pNext != '\r') {
+      Char = static_cast<unsigned char>(*pNext++);
+      return Char;
+    }
+    return NextCharSlow();
+  }
+  // Reads the next token and returns its kind.
+  int ReadNextToken();
+  // Reads tokens until one of the given kind is current (true) or the
+  // input ends first (false). Does nothing if the current token fits.
+  bool WaitForToken(int kind);
+
+  int GetToken() const { return Token; }
+  const char* TokenString() const { return szToken; }
+  int TokenValue() const { return Value; }
+  // Writes the last 40 characters read, oldest first; each read past the
+  // end of input shows as the byte 255.
+  void PrintContext(std::ostream& out) const;
+
+ private:
+  std::istream* pInput;
+  int Char;
+  int Token;
+  int Value;
+  char szToken[MaxTokenLength + 1];
+
+  // Block buffer: [pBuffer, pNext) has been read (its tail is kept across
+  // refills for PrintContext), [pNext, pEnd) is still to be read.
+  std::unique_ptr<char[]> pBuffer;
+  char* pNext;
+  char* pEnd;
+  bool fInputEnded;
+  int ReadsPastEnd;
+
+  int NextCharSlow();
+  bool Refill();
+  int ReadNextTokenKind();
+  void SkipRestOfLine();
+  int ReadString();
+  int ReadComment();
+  std::size_t StoreCommentRun(const char* runEnd, std::size_t length);
+  int EndInsideToken(std::size_t length);
+  void ReadSymbol();
+  int ReadNumberOrResult();
+  int ReadNAG(int plain, int doubled, int mixed);
+};
+
+#endif

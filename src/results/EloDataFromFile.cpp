@@ -1,0 +1,93 @@
+#include "results/EloDataFromFile.h"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string_view>
+
+#include "results/CPGN.h"
+#include "results/CPGNLex.h"
+#include "results/CResultSet.h"
+#include "results/CSTR.h"
+
+namespace {
+// Player numbers by name, in byte order of the names.
+using PlayerMap = std::map<std::string, unsigned, std::less<>>;
+
+class CPlayerNumbers {
+ public:
+  // A name listed more than once maps to its highest number.
+  explicit CPlayerNumbers(std::vector<std::string>& names) : vName(names) {
+    for (std::size_t i = names.size(); i-- > 0;)
+      mapNumber.emplace(names[i], unsigned(i));
+  }
+
+  // The number of the named player; a new name gets the next free number.
+  unsigned Find(const char* name) {
+    PlayerMap::iterator it = mapNumber.find(std::string_view(name));
+    if (it != mapNumber.end()) return it->second;
+    unsigned number = unsigned(vName.size());
+    vName.emplace_back(name);
+    mapNumber.emplace(vName.back(), number);
+    return number;
+  }
+
+ private:
+  std::vector<std::string>& vName;
+  PlayerMap mapNumber;
+};
+
+// Skips the movetext: it ends after the token that follows a result marker,
+// at the end of input, or at a "[" that does not directly follow a "]"
+// (that "[" is left as the current token, starting the next game).
+void SkipMovetext(CPGNLex& lex) {
+  int prev = lex.GetToken();
+  if (prev == CPGNLex::TOK_EOF) return;
+  for (;;) {
+    int token = lex.ReadNextToken();
+    if (token == CPGNLex::TOK_EOF || prev == CPGNLex::TOK_GameTermination) return;
+    if (token == CPGNLex::TOK_OpenBracket && prev != CPGNLex::TOK_None &&
+        prev != CPGNLex::TOK_CloseBracket)
+      return;
+    prev = token;
+  }
+}
+
+// One line, written in a single piece: standard error is unbuffered.
+void WriteProgress(std::ostream& progress, unsigned loaded, unsigned long ignored,
+                   char end) {
+  char line[128];
+  int length = std::snprintf(line, sizeof line,
+                             "%u game(s) loaded, %lu game(s) with unknown result "
+                             "ignored.%c",
+                             loaded, ignored, end);
+  progress.write(line, length);
+  progress.flush();
+}
+}  // namespace
+
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names) {
+  EloDataFromFile(lex, rs, names, std::cerr);
+}
+
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names, std::ostream& progress) {
+  CPlayerNumbers players(names);
+  unsigned long ignored = 0;
+  CSTR str;
+  while (CPGN::ReadSTR(str, lex)) {
+    SkipMovetext(lex);
+    int result = str.GetResult();
+    if (result >= 0 && result <= 2) {
+      unsigned white = players.Find(str.GetWhite());
+      unsigned black = players.Find(str.GetBlack());
+      rs.Append(white, black, unsigned(result));
+    } else {
+      ignored++;
+    }
+    if (rs.GetGames() % 1000 == 0)
+      WriteProgress(progress, rs.GetGames(), ignored, '\r');
+  }
+  WriteProgress(progress, rs.GetGames(), ignored, '\n');
+}

@@ -1,0 +1,23 @@
+// Loading the games of a PGN token stream into a result set.
+#ifndef ELORATE_ELODATAFROMFILE_H
+#define ELORATE_ELODATAFROMFILE_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CPGNLex;
+class CResultSet;
+
+// Appends every game of the token stream that has a known result (from its
+// Result tag) to rs. Players are found by name: existing names keep their
+// numbers, new names are appended to names in order of first appearance.
+// Progress at every multiple of 1000 games and a final summary line go to
+// standard error.
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names);
+// The same, writing progress and summary to the given stream.
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names, std::ostream& progress);
+
+#endif
