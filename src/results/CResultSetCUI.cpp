@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "model/CCondensedResults.h"
+
 const char* const CResultSetCUI::tszCommands[] = {
     "?",           "players",      "names",      "results", "pgn",
     "reset",       "addplayer",    "addresult",  "removeresult",
@@ -84,6 +86,9 @@ int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
       return 0;
     case IDC_Gen:
       Generate(parameters, out);
+      return 0;
+    case IDC_Players:
+      ListPlayers(out);
       return 0;
     case IDC_RemovePlayer:
       RemovePlayer(parameters);
@@ -192,4 +197,26 @@ void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
   out << rs.GetPlayers() << " players left\n";
   if (player != unsigned(p))
     out << "Player " << p << " is now " << player << "\n";
+}
+
+// Games and score of every name; a name beyond the players has none.
+void CResultSetCUI::ListPlayers(std::ostream& out) const {
+  const int width = ComputePlayerWidth();
+  const CCondensedResults crs(rs);
+  std::ios::fmtflags flags = out.flags();
+  out.unsetf(std::ios::floatfield);
+  out << std::right << std::setw(4) << "Num." << " " << std::left
+      << std::setw(width) << "Name" << " " << std::right << std::setw(6)
+      << "games" << " " << std::setw(7) << "score" << " \n";
+  for (std::size_t i = 0; i < vName.size(); i++) {
+    out << std::right << std::setw(4) << i << " " << std::left
+        << std::setw(width) << vName[i] << " " << std::right;
+    if (i < std::size_t(crs.GetPlayers()))
+      out << std::setw(6) << crs.CountGames(int(i)) << " " << std::setw(7)
+          << crs.Score(int(i));
+    else
+      out << std::setw(6) << 0 << " " << std::setw(7) << 0;
+    out << " \n";
+  }
+  out.flags(flags);
 }

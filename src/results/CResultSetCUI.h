@@ -35,6 +35,7 @@ class CResultSetCUI : public CConsoleUI {
   void RemovePlayer(const char* parameters);
   void RemoveRare(const char* parameters);
   void ConnectPlayers(const char* parameters, std::ostream& out);
+  void ListPlayers(std::ostream& out) const;
 };
 
 #endif
