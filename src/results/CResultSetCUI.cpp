@@ -1,10 +1,15 @@
 #include "results/CResultSetCUI.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "model/CCondensedResults.h"
+#include "results/CPGN.h"
+#include "results/CPGNLex.h"
+#include "results/EloDataFromFile.h"
 
 const char* const CResultSetCUI::tszCommands[] = {
     "?",           "players",      "names",      "results", "pgn",
@@ -86,6 +91,12 @@ int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
       return 0;
     case IDC_Gen:
       Generate(parameters, out);
+      return 0;
+    case IDC_ReadPGN:
+      ReadPGN(parameters, out);
+      return 0;
+    case IDC_PGN:
+      WritePGN(out);
       return 0;
     case IDC_Players:
       ListPlayers(out);
@@ -173,6 +184,40 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
   for (int i = 1000; --i >= 0;) {
     rs.Append(0, 1, 2);
     rs.Append(1, 0, 1);
+  }
+}
+
+// Opens a file for reading unless it is a directory.
+static bool OpenPGNFile(std::ifstream& file, const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(name, error))
+    file.open(name, std::ios::in | std::ios::binary);
+  return file.is_open();
+}
+
+// Loads a PGN file. One that cannot be opened (a directory included) is
+// reported, then read as an empty input, so the summary line still comes.
+// The blanks that a command line leaves before a redirection are part of
+// the name; a name that cannot be opened is tried again without them.
+void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
+  std::ifstream file;
+  std::string name(fileName);
+  std::size_t end = name.find_last_not_of(" \t");
+  if (!OpenPGNFile(file, name) && end != std::string::npos && end + 1 < name.size())
+    OpenPGNFile(file, name.substr(0, end + 1));
+  if (!file.is_open()) out << "Error: could not open PGN file: " << fileName << "\n";
+  CPGNLex lex(file);
+  EloDataFromFile(lex, rs, vName);
+}
+
+// Every game as three tags and its result marker as the movetext.
+void CResultSetCUI::WritePGN(std::ostream& out) const {
+  for (unsigned i = 0; i < rs.GetGames(); i++) {
+    const char* result = CPGN::tszResult[rs.GetResult(i)];
+    CPGN::WriteTag(CPGN::TAG_White, vName[rs.GetWhite(i)].c_str(), out);
+    CPGN::WriteTag(CPGN::TAG_Black, vName[rs.GetBlack(i)].c_str(), out);
+    CPGN::WriteTag(CPGN::TAG_Result, result, out);
+    out << result << "\n\n";
   }
 }
 

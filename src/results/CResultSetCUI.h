@@ -32,6 +32,8 @@ class CResultSetCUI : public CConsoleUI {
   void AddResult(const char* parameters, std::ostream& out);
   void RemoveResult(const char* parameters, std::ostream& out);
   void Generate(const char* parameters, std::ostream& out);
+  void ReadPGN(const char* fileName, std::ostream& out);
+  void WritePGN(std::ostream& out) const;
   void RemovePlayer(const char* parameters);
   void RemoveRare(const char* parameters);
   void ConnectPlayers(const char* parameters, std::ostream& out);
