@@ -219,11 +219,18 @@ unsigned CResultSet::Connect(unsigned player, int forbidden,
     count++;
   }
 
-  CResultSet kept;
-  for (unsigned k = 0; k < GetGames(); k++)
-    if (connected[vWhite[k]] && connected[vBlack[k]])
-      kept.Append(newNumber[vWhite[k]], newNumber[vBlack[k]], vResult[k]);
-  *this = std::move(kept);
+  // The games among connected players, renumbered, as if appended one by
+  // one to an empty set: Players ends one above the highest number used.
+  std::vector<uint32_t> kept;
+  for (uint32_t k = 0; k < GetGames(); k++)
+    if (connected[vWhite[k]] && connected[vBlack[k]]) kept.push_back(k);
+  KeepGames(kept);
+  Players = 0;
+  for (uint32_t k = 0; k < GetGames(); k++) {
+    vWhite[k] = newNumber[vWhite[k]];
+    vBlack[k] = newNumber[vBlack[k]];
+    Players = std::max(Players, std::max(vWhite[k], vBlack[k]) + 1);
+  }
   names.swap(keptNames);
   return newNumber[player];
 }
