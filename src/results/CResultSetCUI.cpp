@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "model/CCondensedResults.h"
+#include "rating/CEloRatingCUI.h"
 #include "results/CPGN.h"
 #include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
@@ -113,6 +114,11 @@ int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
     case IDC_Connect:
       ConnectPlayers(parameters, out);
       return 0;
+    case IDC_Elo: {
+      CEloRatingCUI cui(rs, vName, this, Modal);
+      cui.MainLoop(in, out);
+      return 0;
+    }
     default:
       return CConsoleUI::ProcessCommand(command, parameters, in, out);
   }

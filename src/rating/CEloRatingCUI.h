@@ -1,0 +1,69 @@
+// Command interface that rates the games of one result set: the model, its
+// parameters, the fits, the listings and the intervals.
+#ifndef ELORATE_CELORATINGCUI_H
+#define ELORATE_CELORATINGCUI_H
+
+#include <string>
+#include <vector>
+
+#include "console/CConsoleUI.h"
+#include "model/CBradleyTerry.h"
+#include "model/CCondensedResults.h"
+#include "results/CResultSet.h"
+
+class CEloRatingCUI : public CConsoleUI {
+ public:
+  CEloRatingCUI(const CResultSet& rs, const std::vector<std::string>& names,
+                CConsoleUI* parent = nullptr, int status = Modal);
+  ~CEloRatingCUI() override = default;
+
+  void PrintLocalPrompt(std::ostream& out) const override;
+  int ProcessCommand(const char* command, const char* parameters,
+                     std::istream& in, std::ostream& out) override;
+
+  const CBradleyTerry& GetModel() const { return Model; }
+  const std::vector<std::string>& GetNames() const { return vName; }
+
+ private:
+  static const char* const tszCommands[];
+
+  const CResultSet& ResultSet;
+  CCondensedResults CondensedResults;
+  std::vector<std::string> vName;
+  int NameWidth;
+  std::vector<int> vOrder;
+  std::vector<double> vLower;
+  std::vector<double> vUpper;
+  double Confidence;
+  double MinElo;
+  double MaxElo;
+  int Resolution;
+  double EloOffset;
+  double EloScale;
+  float Prior;
+  CBradleyTerry Model;
+  int fCovariance;
+
+  int GetPlayers() const { return CondensedResults.GetPlayers(); }
+  double DisplayedRating(int player) const {
+    return Model.velo[player] * EloScale + EloOffset;
+  }
+
+  // Parameters
+  void SetPrior(const char* parameters, std::ostream& out);
+  void PrintPriorPreview(std::ostream& out) const;
+  void GetSetRating(const char* parameters, std::ostream& out);
+  void SetOffset(const char* parameters, std::ostream& out);
+
+  // Fits
+  void FitMinorizationMaximization(const char* parameters, std::ostream& out);
+  void FitELOstat(std::ostream& out);
+  void ComputeVariance();
+
+  // Listings
+  void SortOrder();
+  void ListRatings(const char* parameters, std::ostream& out);
+  void ListDetails(std::ostream& out);
+};
+
+#endif
