@@ -92,8 +92,9 @@ void CResultSet::RemovePlayer(unsigned player) {
 // the game seen at slot i is followed through the passes, each pass whose
 // hole it is replacing it by that pass's last pending game, up to the pass
 // whose top slots hold i (where it joins that pass's pending list) or to the
-// end (where it is the final game at slot i). Every game is moved at most
-// once per pass in which it is pending, so the work is linear.
+// end (where it is the final game at slot i). Each slot adds at most one
+// game to a pending list and each replacement takes one off, so the work is
+// linear in games plus players.
 void CResultSet::RemoveRarePlayers(int n) {
   const uint32_t none = UINT32_MAX;
   std::vector<uint32_t> count = CountGamesPerPlayer();
@@ -112,8 +113,9 @@ void CResultSet::RemoveRarePlayers(int n) {
     if (pass != none) holes[pass]++;
   }
 
-  // Pass j works on the slots below top[j]'s start and ends with lower[j]
-  // games; its pending list is pending[lower[j], top[j]).
+  // Pass j starts with top[j] games and ends with lower[j]; its top slots
+  // are [lower[j], top[j]). Once they are swept, its pending list is
+  // pending[lower[j], top[j]), top[j] coming down as games leave it.
   std::vector<uint32_t> lower(passes), top(passes);
   uint32_t length = games;
   for (uint32_t j = 0; j < passes; j++) {
