@@ -7,17 +7,27 @@
 #include <ostream>
 
 namespace {
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-bool IsLetter(int c) {
+constexpr bool IsLetter(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Characters that continue a symbol once a letter has started it.
-bool IsSymbolChar(int c) {
+constexpr bool IsSymbolCharSlow(int c) {
   return IsLetter(c) || IsDigit(c) || c == '_' || c == '=' || c == ':' ||
          c == '-' || c == '+' || c == '#';
 }
+
+struct CSymbolTable {
+  bool tIsSymbol[256];
+  constexpr CSymbolTable() : tIsSymbol() {
+    for (int c = 0; c < 256; c++) tIsSymbol[c] = IsSymbolCharSlow(c);
+  }
+};
+constexpr CSymbolTable symbolTable;
+
+bool IsSymbolChar(unsigned char c) { return symbolTable.tIsSymbol[c]; }
 }  // namespace
 
 CPGNLex::CPGNLex(std::istream& in)
@@ -216,10 +226,10 @@ std::size_t CPGNLex::StoreCommentRun(const char* runEnd, std::size_t length) {
   const char* cr = static_cast<const char*>(std::memchr(pNext, '\r', count));
   if (cr != nullptr) count = std::size_t(cr - pNext);
   char* out = szToken + length;
-  for (std::size_t i = 0; i < count; i++) {
-    char c = pNext[i];
-    out[i] = c == '\n' ? ' ' : c;
-  }
+  std::memcpy(out, pNext, count);
+  for (char* end = out + count;
+       (out = static_cast<char*>(std::memchr(out, '\n', std::size_t(end - out)))) != nullptr;)
+    *out++ = ' ';
   length += count;
   pNext += count;
   if (cr == nullptr && length == MaxTokenLength) pNext = const_cast<char*>(runEnd);
@@ -233,12 +243,19 @@ int CPGNLex::EndInsideToken(std::size_t length) {
   return TOK_EOF;
 }
 
+// The symbol's characters are taken straight from the buffer; the first
+// character after it (a carriage return included) goes through NextChar.
 void CPGNLex::ReadSymbol() {
   std::size_t length = 0;
   szToken[length++] = char(Char);
-  while (IsSymbolChar(NextChar()))
-    if (length < MaxTokenLength) szToken[length++] = char(Char);
+  do {
+    char* p = pNext;
+    for (; p < pEnd && IsSymbolChar(static_cast<unsigned char>(*p)); p++)
+      if (length < MaxTokenLength) szToken[length++] = *p;
+    pNext = p;
+  } while (pNext == pEnd && Refill());
   szToken[length] = 0;
+  NextChar();
 }
 
 // A digit starts an integer or a result marker; a marker is recognised by

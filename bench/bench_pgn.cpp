@@ -1,0 +1,266 @@
+// Speed of readpgn on a big PGN file, against `wc -l` of the same file.
+//
+//   bench_pgn [--size MB] [--file PATH] [--keep] [--generate-only]
+//             [--tcec DIR] [--runs N]
+//
+// Without --file, a file of about --size MB (default 1024) is generated in
+// /tmp: engine games with the usual tags, moves, glyphs, variations and a
+// long brace comment after every move. Both timings are taken with the file
+// warm in the page cache, the best of --runs (default 3). The generated file
+// is deleted at the end unless --keep is given. If the directory of real
+// tournament files (--tcec, default ../shared/data/tcec beside the project)
+// exists, loading all of its files is timed too.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "results/CResultSet.h"
+#include "results/CResultSetCUI.h"
+
+namespace {
+
+class CGenerator {
+ public:
+  explicit CGenerator(uint64_t seed) : state(seed) {}
+
+  // Writes games until the file holds at least `bytes` bytes; returns the
+  // number of games written.
+  long Write(std::ostream& out, uint64_t bytes) {
+    std::string game;
+    uint64_t written = 0;
+    long games = 0;
+    while (written < bytes) {
+      game.clear();
+      AppendGame(game, games);
+      out.write(game.data(), std::streamsize(game.size()));
+      written += game.size();
+      games++;
+    }
+    return games;
+  }
+
+ private:
+  uint64_t state;
+
+  unsigned Next(unsigned n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return unsigned((state >> 33) % n);
+  }
+
+  std::string Engine() {
+    static const char* const names[] = {
+        "Stockfish", "Houdini", "Komodo", "Gull", "Critter", "Fire",
+        "Andscacs", "Booot", "Chiron", "Fizbo", "Hannibal", "Jonny",
+        "Nirvanachess", "Rybka", "Shredder", "Texel", "Vajolet", "Bobcat",
+        "Protector", "Equinox", "Ginkgo", "Nemo", "Arasan", "Crafty",
+        "Spike", "Junior", "Naum", "Hiarcs", "Sjeng", "Scorpio"};
+    std::string name = names[Next(30)];
+    name += ' ';
+    name += std::to_string(1 + Next(9));
+    if (Next(3) == 0) name += "." + std::to_string(Next(10));
+    if (Next(5) == 0) name += " 64-bit";
+    return name;
+  }
+
+  std::string Square() {
+    std::string s;
+    s += char('a' + Next(8));
+    s += char('1' + Next(8));
+    return s;
+  }
+
+  std::string Move() {
+    static const char* const pieces[] = {"", "", "", "N", "B", "R", "Q", "K"};
+    unsigned kind = Next(100);
+    if (kind < 3) return Next(2) ? "O-O" : "O-O-O";
+    std::string m = pieces[Next(8)];
+    if (Next(4) == 0) m += m.empty() ? std::string(1, char('a' + Next(8))) + "x" : "x";
+    m += Square();
+    if (kind > 96) m += "=Q";
+    if (Next(8) == 0) m += Next(10) ? "+" : "#";
+    return m;
+  }
+
+  // A comment of the kind engine tournaments write after every move.
+  std::string EngineComment() {
+    std::string c = "{ d=" + std::to_string(20 + Next(30)) + ", sd=" +
+                    std::to_string(40 + Next(30)) + ", pd=" + Move() +
+                    ", mt=00:0" + std::to_string(Next(10)) + ":" +
+                    std::to_string(10 + Next(50)) + ", tl=01:" +
+                    std::to_string(10 + Next(50)) + ":" + std::to_string(10 + Next(50)) +
+                    ", s=" + std::to_string(10000 + Next(90000)) + " kN/s, n=" +
+                    std::to_string(Next(1000000000)) + ", pv=";
+    for (unsigned i = 5 + Next(30); i > 0; i--) c += Move() + " ";
+    c += ", tb=" + std::to_string(Next(100)) + ", R50=" + std::to_string(Next(50)) +
+         ", wv=" + std::to_string(Next(300)) + "." + std::to_string(Next(100)) + ", }";
+    return c;
+  }
+
+  void AppendGame(std::string& g, long number) {
+    static const char* const results[] = {"1-0", "0-1", "1/2-1/2", "1/2-1/2", "*"};
+    const char* result = results[Next(100) < 99 ? Next(4) : 4];
+    g += "[Event \"Computer Chess Championship Season " + std::to_string(1 + number / 5000) +
+         "\"]\n[Site \"http://example.org\"]\n[Date \"2016." +
+         std::to_string(10 + Next(3)) + "." + std::to_string(10 + Next(18)) +
+         "\"]\n[Round \"" + std::to_string(1 + number % 300) + "." +
+         std::to_string(1 + Next(4)) + "\"]\n[White \"" + Engine() + "\"]\n[Black \"" +
+         Engine() + "\"]\n[Result \"" + result + "\"]\n[BlackElo \"" +
+         std::to_string(2900 + Next(300)) + "\"]\n[ECO \"" + char('A' + Next(5)) +
+         std::to_string(10 + Next(90)) + "\"]\n[Opening \"Sicilian: Najdorf, 7.f4\"]\n"
+         "[PlyCount \"" + std::to_string(60 + Next(100)) +
+         "\"]\n[Termination \"adjudication\"]\n[TimeControl \"10800+15\"]\n[WhiteElo \"" +
+         std::to_string(2900 + Next(300)) + "\"]\n\n";
+    g += "{ WhiteEngineOptions: Protocol=UCI; Hash=32768; Threads=44; "
+         "SyzygyPath=C:/Syzygy/; OwnBook=false; Ponder=false; }\n";
+    unsigned moves = 30 + Next(70);
+    for (unsigned m = 1; m <= moves; m++) {
+      g += std::to_string(m) + ". " + Move();
+      if (m < 8) {
+        g += " { book } " + Move() + " { book }\n";
+        continue;
+      }
+      if (Next(20) == 0) g += Next(2) ? "!?" : " $1";
+      g += " " + EngineComment() + "\n";
+      if (Next(25) == 0) g += "(" + std::to_string(m) + "... " + Move() + " " + Move() + ")\n";
+      g += Move() + " " + EngineComment() + "\n";
+    }
+    g += result;
+    g += "\n\n";
+  }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Reads the file once so that both timings find it in the page cache.
+void Warm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+  }
+}
+
+double TimeWc(const std::string& path, int runs) {
+  double best = 1e30;
+  std::string command = "wc -l '" + path + "' > /dev/null";
+  for (int i = 0; i < runs; i++) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) std::cerr << "wc failed\n";
+    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+  }
+  return best;
+}
+
+struct Loaded {
+  double seconds;
+  unsigned games;
+  std::size_t players;
+};
+
+// The readpgn command of a fresh result-set interface on each file.
+Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs) {
+  Loaded best{1e30, 0, 0};
+  for (int i = 0; i < runs; i++) {
+    CResultSet rs;
+    std::vector<std::string> names;
+    CResultSetCUI cui(rs, names);
+    std::istringstream in;
+    std::ostringstream out;
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& path : paths) cui.ProcessCommand("readpgn", path.c_str(), in, out);
+    double s = Seconds(std::chrono::steady_clock::now() - start);
+    if (!out.str().empty()) std::cerr << out.str();
+    if (s < best.seconds) best = {s, rs.GetGames(), names.size()};
+  }
+  return best;
+}
+
+// Peak resident memory of this process, where the system tells it.
+std::string PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmHWM:") == 0) return line.substr(6);
+  return " unknown";
+}
+
+std::string DefaultTcecDir() {
+  std::filesystem::path source(__FILE__);
+  return (source.parent_path().parent_path().parent_path() / "shared" / "data" / "tcec").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t megabytes = 1024;
+  std::string file, tcec = DefaultTcecDir();
+  bool keep = false, generateOnly = false;
+  int runs = 3;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--size" && hasValue) megabytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (arg == "--file" && hasValue) file = argv[++i];
+    else if (arg == "--tcec" && hasValue) tcec = argv[++i];
+    else if (arg == "--runs" && hasValue) runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--keep") keep = true;
+    else if (arg == "--generate-only") generateOnly = keep = true;
+    else {
+      std::cerr << "usage: bench_pgn [--size MB] [--file PATH] [--keep] "
+                   "[--generate-only] [--tcec DIR] [--runs N]\n";
+      return 2;
+    }
+  }
+
+  bool generated = file.empty();
+  if (generated) {
+    file = "/tmp/bench_pgn_" + std::to_string(megabytes) + "MB.pgn";
+    std::ofstream out(file, std::ios::binary);
+    auto start = std::chrono::steady_clock::now();
+    long games = CGenerator(20161111).Write(out, megabytes << 20);
+    out.close();
+    std::cout << "generated " << file << ": " << games << " games in "
+              << Seconds(std::chrono::steady_clock::now() - start) << " s\n";
+    if (generateOnly) return 0;
+  }
+
+  double bytes = double(std::filesystem::file_size(file));
+  Warm(file);
+  double wc = TimeWc(file, runs);
+  Loaded loaded = TimeReadpgn({file}, runs);
+  std::cout << "file:      " << file << " (" << bytes / 1e6 << " MB)\n"
+            << "wc -l:     " << wc << " s (" << bytes / 1e6 / wc << " MB/s)\n"
+            << "readpgn:   " << loaded.seconds << " s (" << bytes / 1e6 / loaded.seconds
+            << " MB/s), " << loaded.games << " games, " << loaded.players << " players\n"
+            << "ratio:     " << loaded.seconds / wc << " x wc -l\n"
+            << "peak RSS: " << PeakMemory() << "\n";
+
+  if (std::filesystem::is_directory(tcec)) {
+    std::vector<std::string> paths;
+    double tcecBytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tcec))
+      if (entry.path().extension() == ".pgn") {
+        paths.push_back(entry.path().string());
+        tcecBytes += double(entry.file_size());
+      }
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) Warm(path);
+    Loaded real = TimeReadpgn(paths, runs);
+    std::cout << "tcec:      " << paths.size() << " files, " << tcecBytes / 1e6 << " MB in "
+              << real.seconds << " s (" << tcecBytes / 1e6 / real.seconds << " MB/s), "
+              << real.games << " games, " << real.players << " players\n";
+  }
+
+  if (generated && !keep) std::filesystem::remove(file);
+  return 0;
+}
