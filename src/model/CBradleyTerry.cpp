@@ -253,13 +253,24 @@ void CBradleyTerry::ELOstat(double epsilon) {
       std::cout << iteration + 1 << " iterations\n";
       break;
     }
-    if (++iteration >= MaxIterations) break;
+    if (++iteration >= MaxIterations) {
+      SettleOscillation(pdOld, pdNew);
+      break;
+    }
     std::swap(pdOld, pdNew);
   }
 
   // A player without games has no rating of his own: he is put at the mean.
   for (int i = n; --i >= 0;)
     velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
+}
+
+// When every game links two groups of players (a gauntlet: one player
+// against the field) the iteration swings between two arrays for ever, the
+// groups' offset alternating around its true value. Their mean is the fixed
+// point; where the iteration did settle, it changes nothing.
+void CBradleyTerry::SettleOscillation(const double* pdOld, double* pdNew) {
+  for (int i = GetPlayers(); --i >= 0;) pdNew[i] = (pdOld[i] + pdNew[i]) / 2;
 }
 
 double CBradleyTerry::LogLikelihood() const {

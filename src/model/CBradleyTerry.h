@@ -72,6 +72,7 @@ class CBradleyTerry {
 
   double PairCurvature(int player, int k) const;
   void CentreRatings();
+  void SettleOscillation(const double* pdOld, double* pdNew);
 };
 
 #endif

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "model/CBradleyTerry.h"
+#include "model/CCondensedResults.h"
+#include "results/CResultSet.h"
+
+namespace {
+
+const double Kappa = std::log(10.0) / 400;
+
+// Log-likelihood from the condensed counts, written independently of the
+// model with natural exponentials.
+double LogLikelihood(const CCondensedResults& crs, const std::vector<double>& r,
+                     double advantage, double draw) {
+  double sum = 0;
+  for (int i = 0; i < crs.GetPlayers(); i++)
+    for (int k = 0; k < crs.GetOpponents(i); k++) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const double delta = r[i] - r[e.Opponent];
+      const double w = 1 / (1 + std::exp(Kappa * (draw - advantage - delta)));
+      const double l = 1 / (1 + std::exp(Kappa * (draw + advantage + delta)));
+      sum += e.w_ij * std::log(w) + e.l_ij * std::log(l) +
+             e.d_ij * std::log(1 - w - l);
+    }
+  return sum;
+}
+
+// Information matrix (minus the Hessian) by central differences.
+std::vector<std::vector<double>> Information(const CBradleyTerry& bt,
+                                             const CCondensedResults& crs) {
+  const int n = bt.GetPlayers();
+  const double h = 1;
+  auto L = [&](int i, double di, int j, double dj) {
+    std::vector<double> r = bt.velo;
+    r[i] += di;
+    r[j] += dj;
+    return LogLikelihood(crs, r, bt.eloAdvantage, bt.eloDraw);
+  };
+  std::vector<std::vector<double>> info(n, std::vector<double>(n));
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      info[i][j] = -(L(i, h, j, h) - L(i, h, j, -h) - L(i, -h, j, h) +
+                     L(i, -h, j, -h)) / (4 * h * h);
+  return info;
+}
+
+CResultSet Tournament(unsigned seed, int players, int games) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> pick(0, players - 1), result(0, 2);
+  CResultSet rs;
+  for (int g = 0; g < games; g++) {
+    int w = g < players ? g : pick(gen), b = pick(gen);
+    while (b == w) b = pick(gen);
+    rs.Append(w, b, w < b && result(gen) ? 2 : unsigned(result(gen)));
+  }
+  return rs;
+}
+
+}  // namespace
+
+TEST(Uncertainty, VarianceIsTheInverseCurvature) {
+  CResultSet rs = Tournament(3, 8, 150);
+  rs.Append(9, 9, 1);  // player 8 has no games, player 9 only himself
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  bt.MinorizationMaximization(1, 1, 1e-5);
+  std::vector<double> variance(bt.GetPlayers());
+  bt.GetVariance(variance.data());
+  EXPECT_EQ(-INFINITY, variance[8]);
+  const std::vector<std::vector<double>> info = Information(bt, crs);
+  for (int i = 0; i < 8; i++)
+    EXPECT_NEAR(1 / info[i][i], variance[i], 1e-4 * variance[i]) << i;
+}
+
+TEST(Uncertainty, OnePlayer) {
+  CResultSet rs;
+  rs.Append(0, 0, 2);
+  CCondensedResults crs(rs);
+  CBradleyTerry bt(crs);
+  bt.ComputeCovariance();
+  ASSERT_EQ(1, bt.mCovariance.GetRows());
+  ASSERT_EQ(1, bt.mCovariance.GetColumns());
+  EXPECT_EQ(0, bt.mCovariance.Element(0, 0));
+  bt.ComputeLikelihoodOfSuperiority();
+  EXPECT_EQ(0, bt.mLOS.Element(0, 0));
+}
+
+TEST(Uncertainty, TwoPlayers) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(1, 0, 1);
+  rs.Append(0, 1, 2);
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  bt.MinorizationMaximization(0, 0, 1e-5);
+  std::vector<double> variance(2);
+  bt.GetVariance(variance.data());
+  bt.ComputeCovariance();
+  const CMatrix& c = bt.mCovariance;
+  // With two players the covariance is a quarter of the variance of the
+  // difference, and the variance from the diagonal is that of the difference.
+  EXPECT_NEAR(variance[0] / 4, c.Element(0, 0), 1e-9 * variance[0]);
+  EXPECT_DOUBLE_EQ(c.Element(0, 0), c.Element(1, 1));
+  EXPECT_DOUBLE_EQ(-c.Element(0, 0), c.Element(0, 1));
+  EXPECT_DOUBLE_EQ(-c.Element(0, 0), c.Element(1, 0));
+  bt.ComputeLikelihoodOfSuperiority();
+  EXPECT_DOUBLE_EQ(1, bt.mLOS.Element(0, 1) + bt.mLOS.Element(1, 0));
+  const double z = (bt.velo[0] - bt.velo[1]) / std::sqrt(4 * c.Element(0, 0));
+  EXPECT_NEAR(0.5 * std::erfc(-z / std::sqrt(2.0)), bt.mLOS.Element(0, 1),
+              1e-12);
+  EXPECT_GT(bt.mLOS.Element(0, 1), 0.5);
+}
+
+// The covariance inverts the information matrix on the ratings' centred
+// subspace: I C is the projection that removes the mean, rows sum to 0.
+TEST(Uncertainty, CovarianceInvertsTheInformation) {
+  for (int players : {3, 7, 23}) {
+    CResultSet rs = Tournament(unsigned(players), players, 40 * players);
+    CCondensedResults crs(rs);
+    crs.AddPrior(2);
+    CBradleyTerry bt(crs);
+    bt.MinorizationMaximization(1, 1, 1e-5);
+    bt.ComputeCovariance();
+    const CMatrix& c = bt.mCovariance;
+    ASSERT_EQ(players, c.GetRows());
+    const std::vector<std::vector<double>> info = Information(bt, crs);
+    double scale = 0;
+    for (int i = 0; i < players; i++) scale = std::max(scale, c.Element(i, i));
+    for (int i = 0; i < players; i++) {
+      double row = 0;
+      for (int j = 0; j < players; j++) {
+        row += c.Element(i, j);
+        EXPECT_EQ(c.Element(i, j), c.Element(i, j));  // no NaN
+        double product = 0;
+        for (int k = 0; k < players; k++) product += info[i][k] * c.Element(k, j);
+        EXPECT_NEAR((i == j) - 1.0 / players, product, 1e-4) << i << " " << j;
+      }
+      EXPECT_NEAR(0, row, 1e-9 * scale);
+    }
+    bt.ComputeLikelihoodOfSuperiority();
+    for (int i = 0; i < players; i++)
+      for (int j = 0; j < players; j++)
+        if (i != j) {
+          EXPECT_NEAR(1, bt.mLOS.Element(i, j) + bt.mLOS.Element(j, i), 1e-12);
+        }
+  }
+}
+
+TEST(Uncertainty, DisconnectedGroupsGiveNoFiniteCovariance) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(1, 0, 1);
+  rs.Append(2, 3, 0);
+  rs.Append(3, 2, 1);
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  bt.MinorizationMaximization(0, 0, 1e-5);
+  bt.ComputeCovariance();
+  // In exact arithmetic the information matrix is singular; rounding may
+  // leave a tiny pivot instead of 0, so the variances are infinite, NaN or
+  // absurdly large.
+  for (int i = 0; i < 4; i++) {
+    const double v = bt.mCovariance.Element(i, i);
+    EXPECT_FALSE(v < 1e12) << i;
+  }
+  bt.ComputeLikelihoodOfSuperiority();  // no crash
+}
+
+TEST(Uncertainty, ELOstatIntervals) {
+  CResultSet rs;
+  rs.Append(0, 1, 1);  // players 0 and 1 only drew
+  rs.Append(1, 0, 1);
+  rs.Append(2, 3, 2);  // player 2 only won
+  rs.Append(3, 2, 0);
+  rs.Append(4, 5, 2);  // player 4: a win, a draw and a loss
+  rs.Append(5, 4, 1);
+  rs.Append(4, 5, 0);
+  rs.Append(7, 7, 1);  // player 6 has no games
+  CCondensedResults crs(rs);
+  CBradleyTerry bt(crs);
+  std::vector<double> lower(8), upper(8);
+  bt.ELOstatIntervals(lower.data(), upper.data());
+  for (int i : {0, 1, 2, 3}) {
+    EXPECT_EQ(0, lower[i]) << i;
+    EXPECT_EQ(0, upper[i]) << i;
+  }
+  EXPECT_TRUE(std::isnan(lower[6]));
+  EXPECT_TRUE(std::isnan(upper[6]));
+  // Score 1/2 with deviation sqrt(1/2) / 3 of the mean score.
+  const double p = 0.5 + 1.95996 * std::sqrt(0.5) / 3;
+  EXPECT_NEAR(400 * std::log10(p / (1 - p)), upper[4], 1e-9);
+  EXPECT_NEAR(upper[4], lower[4], 1e-9);
+}
