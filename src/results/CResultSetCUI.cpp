@@ -203,6 +203,7 @@ static bool OpenPGNFile(std::ifstream& file, const std::string& name) {
 
 // Loads a PGN file. One that cannot be opened (a directory included) is
 // reported, then read as an empty input, so the summary line still comes.
+// A file that fails while being read is reported after the summary.
 // The blanks that a command line leaves before a redirection are part of
 // the name; a name that cannot be opened is tried again without them.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
@@ -214,6 +215,8 @@ void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
   if (!file.is_open()) out << "Error: could not open PGN file: " << fileName << "\n";
   CPGNLex lex(file);
   EloDataFromFile(lex, rs, vName);
+  // A read error ends the input early; the games before it stay loaded.
+  if (file.bad()) out << "Error: could not read PGN file: " << fileName << "\n";
 }
 
 // Every game as three tags and its result marker as the movetext.

@@ -56,7 +56,7 @@ struct Session {
   }
 };
 
-TEST(PGNWriteTest, PgnWritesThreeTagsAndTheResult) {
+TEST(PGNCommandTest, PgnWritesThreeTagsAndTheResult) {
   Session s;
   EXPECT_EQ(s.Run("pgn"), "");
   s.names = {"A", "B", "unused"};
@@ -79,7 +79,7 @@ class TempFile {
   const std::string path;
 };
 
-TEST(PGNWriteTest, WrittenGamesReadBackUnchanged) {
+TEST(PGNCommandTest, WrittenGamesReadBackUnchanged) {
   Session s;
   s.names = {"plain", "with \"quotes\"", "back\\slash\\", "", "UTF-8 M\xC3\xBCller",
              "Latin-1 M\xFCller", "  blanks  ", "tab\tand\nnewline",
@@ -106,7 +106,7 @@ TEST(PGNWriteTest, WrittenGamesReadBackUnchanged) {
   EXPECT_EQ(back.Run("pgn"), s.Run("pgn"));
 }
 
-TEST(PGNWriteTest, ReadpgnReportsAFileItCannotOpen) {
+TEST(PGNCommandTest, ReadpgnReportsAFileItCannotOpen) {
   Session s;
   s.names = {"A"};
   const std::string missing = "/nonexistent/dir/games.pgn";
@@ -118,7 +118,15 @@ TEST(PGNWriteTest, ReadpgnReportsAFileItCannotOpen) {
   EXPECT_EQ(s.rs.GetGames(), 0u);
 }
 
-TEST(PGNWriteTest, ReadpgnTakesANameWithBlanksLeftBeforeARedirection) {
+TEST(PGNCommandTest, ReadpgnReportsAReadError) {
+  const std::string unreadable = "/proc/self/mem";  // opens, but reading fails
+  if (!std::filesystem::exists(unreadable)) GTEST_SKIP() << "no " << unreadable;
+  Session s;
+  EXPECT_EQ(s.Run("readpgn", unreadable), "Error: could not read PGN file: " + unreadable + "\n");
+  EXPECT_EQ(s.rs.GetGames(), 0u);
+}
+
+TEST(PGNCommandTest, ReadpgnTakesANameWithBlanksLeftBeforeARedirection) {
   TempFile file("blanks.pgn");
   file.Write("[White \"A\"][Black \"B\"][Result \"1-0\"] 1-0\n");
   Session s;
