@@ -190,20 +190,31 @@ int CPGNLex::ReadString() {
   return TOK_String;
 }
 
-// A brace comment runs to the next "}"; newlines become blanks. The runs
-// between carriage returns are found with memchr and copied in one go.
+// A brace comment runs to the next "}"; newlines become blanks. The brace
+// is found with memchr, each byte of the buffer searched once, and the text
+// before it is copied in runs that end at carriage returns.
 int CPGNLex::ReadComment() {
   std::size_t length = 0;
+  char* close = nullptr;   // the closing brace, once found
+  char* searched = pNext;  // [pNext, searched) holds no closing brace
   for (;;) {
-    if (pNext == pEnd && !Refill()) return EndInsideToken(length);
-    char* close =
-        static_cast<char*>(std::memchr(pNext, '}', std::size_t(pEnd - pNext)));
+    if (pNext == pEnd) {
+      if (!Refill()) return EndInsideToken(length);
+      searched = pNext;
+    }
+    if (close == nullptr) {
+      close = static_cast<char*>(std::memchr(searched, '}', std::size_t(pEnd - searched)));
+      searched = pEnd;
+    }
     char* runEnd = close != nullptr ? close : pEnd;
     length = StoreCommentRun(runEnd, length);
     if (pNext < runEnd) {
       // Stopped at a carriage return: NextChar decides whether it is the
-      // first half of a line end.
+      // first half of a line end. If it was the buffer's last byte, NextChar
+      // refilled the buffer (and no brace had been found).
+      bool lastInBuffer = pNext + 1 == pEnd;
       int c = NextChar();
+      if (lastInBuffer) searched = pNext;
       if (length < MaxTokenLength) szToken[length++] = c == '\n' ? ' ' : char(c);
       continue;
     }

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"lone CR in a comment", "{a\rb\r}", "{a\rb\r}"},
         LexCase{"CR before CR LF", "{a\r\r\nb}", "{a\r b}"},
         LexCase{"lone CR is no line end", "x\r%y", "x y"},
+        LexCase{"comment of carriage returns", "{" + std::string(1100, '\r') + k2000 + "} y",
+                "{" + std::string(1023, '\r') + "} y"},
         LexCase{"CR LF at the length limit", "{" + k2000.substr(0, 1022) + "\r\nzz}",
                 "{" + k2000.substr(0, 1022) + " }"},
         LexCase{"byte-order mark before a tag", "\xEF\xBB\xBF[Event \"x\"]",
