@@ -50,6 +50,9 @@ struct LexCase {
   std::string tokens;
 };
 
+// Test names show the case's name, not the bytes of the structure.
+void PrintTo(const LexCase& c, std::ostream* os) { *os << c.name; }
+
 class LexTable : public ::testing::TestWithParam<LexCase> {};
 
 TEST_P(LexTable, GivesTheTokens) {
