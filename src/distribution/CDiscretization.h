@@ -13,7 +13,9 @@ class CDiscretization {
   double GetMin() const { return Min; }
   double GetMax() const { return Max; }
   // Also used for the indices -1 and Size, half a cell outside the interval.
-  double IndexToValue(int j) const { return Min + (j + 0.5) * (Max - Min) / Size; }
+  double IndexToValue(int j) const {
+    return Min + (j + 0.5) * (Max - Min) / Size;
+  }
 
  protected:
   int Size;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 #include "model/CCondensedResults.h"
@@ -152,11 +151,16 @@ double CBradleyTerry::GetDifference(int n, const double* pd1,
 
 namespace {
 
+// The difference is written in the default format (six significant digits),
+// whatever format std::cout was left in.
 void WriteProgress(int iteration, double diff) {
-  std::ostringstream line;  // the default format, whatever std::cout holds
-  line << "Iteration " << iteration << ": " << diff << " \n";
-  std::cout << line.str();
+  const std::ios_base::fmtflags flags = std::cout.flags();
+  const std::streamsize precision = std::cout.precision(6);
+  std::cout.unsetf(std::ios_base::floatfield);
+  std::cout << "Iteration " << iteration << ": " << diff << " \n";
   std::cout.flush();
+  std::cout.flags(flags);
+  std::cout.precision(precision);
 }
 
 }  // namespace
@@ -329,42 +333,69 @@ void CBradleyTerry::GetVariance(double* pdVariance) const {
   }
 }
 
-// The covariance is P H^-1 P^T: H is the information matrix of the first
-// N - 1 ratings (the last one held at 0) and P maps those to ratings
-// centred on their mean.
+// The covariance is P H^-1 P^T: H is the information matrix of the ratings
+// of the players with games but the last one (held at 0) and P maps those
+// to ratings centred on their mean. A player without games (whose row of H
+// would be 0 and make every element infinite or NaN) is left out: his
+// variance is infinite and his covariances 0.
 void CBradleyTerry::ComputeCovariance() {
   const int players = GetPlayers();
+  std::vector<int> vIndex(players, -1);
+  std::vector<int> vPlayer;
+  for (int i = 0; i < players; i++)
+    if (crs.GetOpponents(i) > 0) {
+      vIndex[i] = int(vPlayer.size());
+      vPlayer.push_back(i);
+    }
+  const int m = int(vPlayer.size());
   if (players == 0) {
     mCovariance.SetSize(0, 0);
     return;
   }
+  if (m < players) {
+    mCovariance.SetSize(players, players);
+    std::fill(mCovariance.Row(0), mCovariance.Row(0) + mCovariance.GetSize(),
+              0.0);
+    for (int i = 0; i < players; i++)
+      mCovariance.Element(i, i) = std::numeric_limits<double>::infinity();
+    if (m == 0) return;
+  }
   ConvertEloToGamma();
-  const int n = players - 1;
+  const int n = m - 1;
 
   CMatrix mH(n, n);
   std::fill(mH.Row(0), mH.Row(0) + mH.GetSize(), 0.0);
-  for (int i = n; --i >= 0;) {
+  for (int a = n; --a >= 0;) {
+    const int i = vPlayer[a];
     double sum = 0;
     for (int k = crs.GetOpponents(i); --k >= 0;) {
       const double h = PairCurvature(i, k);
       sum += h;
-      const int j = crs.GetResult(i, k).Opponent;
-      if (j != n) mH.Element(i, j) = MinusC * h;
+      const int b = vIndex[crs.GetResult(i, k).Opponent];
+      if (b != n) mH.Element(a, b) = MinusC * h;
     }
-    mH.Element(i, i) = -MinusC * sum;
+    mH.Element(a, a) = -MinusC * sum;
   }
 
   CLUDecomposition lu(n);
   std::vector<int> vPivot(size_t(std::max(n, 1)));
   lu.Decompose(mH.Row(0), vPivot.data());
 
-  CMatrix mP(players, n);
-  std::fill(mP.Row(0), mP.Row(0) + mP.GetSize(), -1.0 / players);
-  for (int k = 0; k < n; k++) mP.Element(k, k) = 1.0 - 1.0 / players;
+  CMatrix mP(m, n);
+  std::fill(mP.Row(0), mP.Row(0) + mP.GetSize(), -1.0 / m);
+  for (int k = 0; k < n; k++) mP.Element(k, k) = 1.0 - 1.0 / m;
 
-  CMatrix mX(players, n);
-  lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), players);
-  mCovariance.SetProductByTranspose(mX, mP);
+  CMatrix mX(m, n);
+  lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), m);
+  if (m == players) {
+    mCovariance.SetProductByTranspose(mX, mP);
+    return;
+  }
+  CMatrix mC(0, 0);
+  mC.SetProductByTranspose(mX, mP);
+  for (int a = 0; a < m; a++)
+    for (int b = 0; b < m; b++)
+      mCovariance.Element(vPlayer[a], vPlayer[b]) = mC.Element(a, b);
 }
 
 void CBradleyTerry::ComputeLikelihoodOfSuperiority() {

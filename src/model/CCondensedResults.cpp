@@ -9,13 +9,8 @@
 
 namespace {
 
-// One game seen from one of its players: the other player, whether the
-// player had Black, and the result code.
-struct CSide {
-  uint32_t Opponent;
-  uint8_t Code;  // result + 4 when the player had Black
-};
-
+// A game seen from one of its players is the other player and a code: the
+// result, plus BlackSide when the player had Black.
 enum { BlackSide = 4 };
 
 void AddSide(CCondensedResult& e, unsigned code) {
@@ -51,12 +46,15 @@ void CCondensedResults::Build(const CResultSet& rs) {
   }
   for (int i = 0; i < Players; i++) vStart[i + 1] += vStart[i];
 
-  std::vector<CSide> vSide(vStart[Players]);
+  std::vector<uint32_t> vOpponent(vStart[Players]);
+  std::vector<uint8_t> vCode(vStart[Players]);
   std::vector<size_t> vNext(vStart.begin(), vStart.end() - 1);
   for (unsigned g = games; g-- > 0;) {
-    unsigned w = rs.GetWhite(g), b = rs.GetBlack(g), r = rs.GetResult(g);
-    vSide[vNext[w]++] = {uint32_t(b), uint8_t(r)};
-    vSide[vNext[b]++] = {uint32_t(w), uint8_t(r + BlackSide)};
+    const unsigned w = rs.GetWhite(g), b = rs.GetBlack(g), r = rs.GetResult(g);
+    vOpponent[vNext[w]] = b;
+    vCode[vNext[w]++] = uint8_t(r);
+    vOpponent[vNext[b]] = w;
+    vCode[vNext[b]++] = uint8_t(r + BlackSide);
   }
 
   // Distinct opponents of each player.
@@ -65,8 +63,8 @@ void CCondensedResults::Build(const CResultSet& rs) {
   for (int i = 0; i < Players; i++) {
     int count = 0;
     for (size_t s = vStart[i]; s < vStart[i + 1]; s++)
-      if (vMark[vSide[s].Opponent] != i) {
-        vMark[vSide[s].Opponent] = i;
+      if (vMark[vOpponent[s]] != i) {
+        vMark[vOpponent[s]] = i;
         count++;
       }
     tOpponents[i] = count;
@@ -87,13 +85,13 @@ void CCondensedResults::Build(const CResultSet& rs) {
   for (int i = 0; i < Players; i++) {
     int free = tOpponents[i];
     for (size_t s = vStart[i]; s < vStart[i + 1]; s++) {
-      const int j = int(vSide[s].Opponent);
+      const int j = int(vOpponent[s]);
       if (vMark[j] != i) {
         vMark[j] = i;
         vSlot[j] = --free;
         tpResults[i][free].Opponent = j;
       }
-      AddSide(tpResults[i][vSlot[j]], vSide[s].Code);
+      AddSide(tpResults[i][vSlot[j]], vCode[s]);
     }
   }
 }

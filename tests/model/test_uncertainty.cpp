@@ -198,3 +198,36 @@ TEST(Uncertainty, ELOstatIntervals) {
   EXPECT_NEAR(400 * std::log10(p / (1 - p)), upper[4], 1e-9);
   EXPECT_NEAR(upper[4], lower[4], 1e-9);
 }
+
+// A player without games leaves the others' covariance as it would be
+// without him; his own variance is infinite, and he is even with everyone.
+TEST(Uncertainty, PlayerWithoutGamesInTheCovariance) {
+  CResultSet with, without;
+  const unsigned tGame[][3] = {{0, 1, 2}, {1, 3, 1}, {3, 0, 0}, {4, 1, 2},
+                               {0, 4, 1}, {3, 4, 2}, {4, 0, 0}, {1, 0, 1}};
+  for (const auto& g : tGame) {
+    with.Append(g[0], g[1], g[2]);
+    without.Append(g[0] - (g[0] > 2), g[1] - (g[1] > 2), g[2]);
+  }
+  CCondensedResults crsWith(with), crsWithout(without);
+  crsWith.AddPrior(2);
+  crsWithout.AddPrior(2);
+  CBradleyTerry a(crsWith), b(crsWithout);
+  a.MinorizationMaximization(0, 0, 1e-5);
+  b.MinorizationMaximization(0, 0, 1e-5);
+  a.ComputeCovariance();
+  b.ComputeCovariance();
+  ASSERT_EQ(5, a.mCovariance.GetRows());
+  for (int i = 0; i < 5; i++)
+    for (int j = 0; j < 5; j++) {
+      if (i == 2 || j == 2) {
+        EXPECT_EQ(i == j ? INFINITY : 0.0, a.mCovariance.Element(i, j));
+      } else {
+        EXPECT_NEAR(b.mCovariance.Element(i - (i > 2), j - (j > 2)),
+                    a.mCovariance.Element(i, j), 1e-9);
+      }
+    }
+  a.ComputeLikelihoodOfSuperiority();
+  EXPECT_EQ(0.5, a.mLOS.Element(2, 0));
+  EXPECT_EQ(0.5, a.mLOS.Element(4, 2));
+}
