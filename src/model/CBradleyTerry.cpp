@@ -47,6 +47,8 @@ CBradleyTerry::CBradleyTerry(const CCondensedResults& crs)
       thetaW(PowerOfTen(eloAdvantage)),
       thetaD(PowerOfTen(eloDraw)) {}
 
+int CBradleyTerry::GetPlayers() const { return crs.GetPlayers(); }
+
 double CBradleyTerry::Probability(double x) {
   return 1 / (1 + PowerOfTen(x));
 }

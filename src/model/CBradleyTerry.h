@@ -16,7 +16,7 @@ class CBradleyTerry {
   CBradleyTerry(const CBradleyTerry&) = delete;
   CBradleyTerry& operator=(const CBradleyTerry&) = delete;
 
-  int GetPlayers() const { return int(velo.size()); }
+  int GetPlayers() const;
 
   // delta: White's rating minus Black's, Elo.
   static double Probability(double x);  // 1 / (1 + 10^(x/400))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <numeric>
 #include <random>
 #include <string>
@@ -209,10 +210,19 @@ TEST(BradleyTerry, ProgressLines) {
   CCondensedResults crs(rs);
   crs.AddPrior(2);
   CBradleyTerry bt(crs);
+  // The difference shows in the default format, whatever std::cout holds.
+  const std::ios_base::fmtflags flags = std::cout.flags();
+  std::cout.setf(std::ios_base::fixed, std::ios_base::floatfield);
+  const std::streamsize precision = std::cout.precision(1);
   testing::internal::CaptureStdout();
   bt.MinorizationMaximization(0, 0, 1e-5);
   const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::cout.flags() & std::ios_base::fixed);
+  EXPECT_EQ(1, std::cout.precision());
+  std::cout.flags(flags);
+  std::cout.precision(precision);
   ASSERT_EQ(0u, out.find("Iteration 100: ")) << out;
+  EXPECT_GT(std::stod(out.substr(15)), 0) << out;
   size_t lines = 0;
   for (size_t p = 0; (p = out.find(" \n", p)) != std::string::npos; p += 2)
     lines++;
