@@ -31,6 +31,17 @@ const char szUniversalHelp[] =
     "myself <n> ...... call recursively this interface <n> times\n"
     "\n";
 
+// The name under which a redirection file is opened. The blanks that a
+// command line leaves before the next "<", ">" or ";" stay in the name as
+// written, but, as on systems whose file names cannot end in a blank, they
+// do not name another file.
+std::string FileName(const char* name) {
+  std::string s(name);
+  std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
 int ReadInt(const char* parameters, int value) {
   std::istringstream(parameters) >> value;
   return value;
@@ -104,7 +115,7 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
     if (*input == 0) {
       pin = &std::cin;
     } else {
-      inFile.reset(new std::ifstream(input));
+      inFile.reset(new std::ifstream(FileName(input)));
       if (!inFile->is_open()) {
         out << "Error: could not open input stream: " << input << "\n";
         out.flush();
@@ -121,9 +132,9 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
       pout = pDefaultOut;
     } else {
       if (*output == '>')
-        outFile.reset(new std::ofstream(output + 1, std::ios::app));
+        outFile.reset(new std::ofstream(FileName(output + 1), std::ios::app));
       else
-        outFile.reset(new std::ofstream(output, std::ios::trunc));
+        outFile.reset(new std::ofstream(FileName(output), std::ios::trunc));
       if (!outFile->is_open()) {
         out << "Error: could not open output stream: " << output << "\n";
         out.flush();
