@@ -174,6 +174,20 @@ TEST(UniversalCommandTest, StatusDecidesWhatXAndPDo) {
   }
 }
 
+// The repetitions start without a prompt, rewind the input between runs,
+// end a run at x, and leave the prompt as it was before them.
+TEST(MyselfTest, RepeatsTheInputAndRestoresThePrompt) {
+  CTestUI ui;
+  std::istringstream none;
+  std::ostringstream out;
+  ui.ProcessCommand("prompt", "off", none, out);
+  std::istringstream script("prompt on\necho in\nx\necho after x\n");
+  out.str("");
+  EXPECT_EQ(ui.ProcessCommand("myself", "2", script, out), 0);
+  EXPECT_EQ(out.str(), "on\nTest>in\nTest>Test>on\nTest>in\nTest>");
+  EXPECT_EQ(ui.GetPrompt(), 0);
+}
+
 TEST(ChildTest, AddedChildRunsUntilClosedAndIsThenRemoved) {
   CTestUI root;
   root.AddChild(new CTestUI(&root, CConsoleUI::Normal), std::cin, std::cout);

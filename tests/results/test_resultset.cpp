@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "results/CResultSet.h"
 
@@ -58,10 +59,17 @@ TEST(ResultSetTest, PairConstructorKeepsOnlyTheirGamesRenumbered) {
   EXPECT_EQ(pair.GetPlayers(), 2u);
 }
 
+// The report goes to standard output; the child sends it to standard error,
+// where the death test can read it.
 TEST(ResultSetDeathTest, AppendingAnUnknownResultIsFatal) {
   CResultSet rs;
-  EXPECT_EXIT(rs.Append(0, 1, 3), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        rs.Append(0, 1, 3);
+      },
+      ::testing::ExitedWithCode(1),
+      "\nFatal error: r > 2\nFile: CResultSet\\.cpp\nLine: [0-9]+\n");
 }
 
 }  // namespace
