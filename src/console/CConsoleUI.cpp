@@ -2,10 +2,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 const char* const CConsoleUI::tszCommands[] = {
     "?", "x", "p", "child", "children", "echo", "!", "prompt", "myself", nullptr};
@@ -41,6 +44,24 @@ std::string FileName(const char* name) {
   s.erase(end == std::string::npos ? 0 : end + 1);
   return s;
 }
+
+// Opens an input file; a directory is not one, as on systems where opening
+// it for reading fails.
+bool OpenInputFile(std::ifstream& file, const char* name) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(FileName(name), error))
+    file.open(FileName(name));
+  return file.is_open();
+}
+
+// Command lines run inside commands (nested interfaces, myself) at most this
+// deep, so that a script that opens itself ends with a message instead of
+// overflowing the stack.
+const int MaxNesting = 64;
+int Nesting = 0;
+
+// The input streams that a myself command is repeating at the moment.
+std::vector<const std::istream*> vRepeated;
 
 int ReadInt(const char* parameters, int value) {
   std::istringstream(parameters) >> value;
@@ -115,8 +136,8 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
     if (*input == 0) {
       pin = &std::cin;
     } else {
-      inFile.reset(new std::ifstream(FileName(input)));
-      if (!inFile->is_open()) {
+      inFile.reset(new std::ifstream);
+      if (!OpenInputFile(*inFile, input)) {
         out << "Error: could not open input stream: " << input << "\n";
         out.flush();
         run = false;
@@ -145,8 +166,12 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
   }
 
   int code = 0;
-  if (run) {
+  if (run && Nesting >= MaxNesting) {
+    *pout << "Error: commands nested too deeply\n";
+  } else if (run) {
+    Nesting++;
     code = ProcessCommand(command, parameters, *pin, *pout);
+    Nesting--;
     pout->flush();
   }
   return code;
@@ -236,7 +261,15 @@ const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {
   return flag ? "on\n" : "off\n";
 }
 
+// Repeating an input that is already being repeated would run it again from
+// within itself, without end.
 void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
+  if (n <= 0) return;
+  if (std::find(vRepeated.begin(), vRepeated.end(), &in) != vRepeated.end()) {
+    out << "Error: myself is already repeating this input\n";
+    return;
+  }
+  vRepeated.push_back(&in);
   int fOldPrompt = fPrompt;
   fPrompt = 0;
   for (int i = 0; i < n; i++) {
@@ -247,6 +280,7 @@ void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
     }
   }
   fPrompt = fOldPrompt ? 1 : 0;
+  vRepeated.pop_back();
 }
 
 // Runs a shell command. Its status is shown as the command's exit code
