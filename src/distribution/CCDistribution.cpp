@@ -22,6 +22,8 @@ double CCDistribution::GetBoundValue(double c, int start, int end,
                                      int step) const {
   const double tail = (1 - c) / 2;
   if (start == end) return IndexToValue(end - step);
+  // A negative number of points: there is nothing to walk.
+  if (Size < 0) return std::numeric_limits<double>::quiet_NaN();
   int i = start;
   double previous = 0;
   double mass = vProbability[i] / 2;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "distribution/CCDistribution.h"
@@ -176,4 +178,98 @@ TEST(Distribution, Collection) {
   // Deleting through the grid base works.
   CDiscretization* p = new CCDistribution(3, 0, 1);
   delete p;
+}
+
+// A negative number of points (a resolution below 0) leaves nothing to walk:
+// no value, and no read outside the empty vector.
+TEST(Distribution, NegativeGrid) {
+  CCDistribution d(-5, -4500, 4500);
+  EXPECT_TRUE(d.vProbability.empty());
+  d.SetNormal(0, 1);
+  d.SetBinomialPosterior(3, 10);
+  d.LogNormalize();
+  EXPECT_TRUE(std::isnan(d.GetMostLikelyValue()));
+  EXPECT_TRUE(std::isnan(d.GetLowerValue(0.95)));
+  EXPECT_TRUE(std::isnan(d.GetUpperValue(0.95)));
+}
+
+namespace {
+
+// The bound search step by step as defined, for comparison bit for bit.
+double PlainBound(const CCDistribution& d, double c, int start, int end,
+                  int step) {
+  const std::vector<double>& p = d.vProbability;
+  const double a = (1 - c) / 2;
+  if (start == end) return d.IndexToValue(end - step);
+  int i = start;
+  double previous = 0, mass = p[size_t(i)] / 2;
+  for (;;) {
+    if (mass >= a)
+      return d.IndexToValue(i - step) +
+             (d.IndexToValue(i) - d.IndexToValue(i - step)) * (a - previous) /
+                 (mass - previous);
+    const int next = i + step;
+    if (next == end) return d.IndexToValue(end - step);
+    previous = mass;
+    mass = mass + (p[size_t(i)] + p[size_t(next)]) / 2;
+    i = next;
+  }
+}
+
+}  // namespace
+
+// Random distributions with zeros and ties on grids of awkward sizes: the
+// bounds, the most likely value and the normalizations are those of the
+// plain steps, bit for bit.
+TEST(Distribution, SameAsPlainSteps) {
+  std::mt19937 gen(3);
+  std::uniform_int_distribution<int> weight(0, 4);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n : {1, 2, 3, 17, 100, 1001}) {
+    for (int trial = 0; trial < 20; trial++) {
+      CCDistribution d(n, -4500 + trial, 4500 - 3 * trial);
+      for (double& p : d.vProbability)
+        p = trial % 2 ? weight(gen) : weight(gen) * u(gen);
+      std::vector<double> raw = d.vProbability;
+      d.Normalize();
+      double sum = 0;
+      for (double p : raw) sum += p;
+      for (size_t j = 0; j < raw.size(); j++)
+        ASSERT_EQ(sum > 0 ? raw[j] * (1 / sum) : raw[j], d.vProbability[j]);
+
+      int k = 0;
+      for (int j = n - 1; j >= 1; j--)
+        if (d.vProbability[size_t(j)] > d.vProbability[size_t(k)]) k = j;
+      ASSERT_EQ(d.IndexToValue(k), d.GetMostLikelyValue());
+
+      for (double c : {0.0, 0.25, 0.5, 0.95, 0.999, 1.0, u(gen)}) {
+        const bool emptyStart = c == 1 && d.vProbability[0] == 0;
+        const bool emptyEnd = c == 1 && d.vProbability[size_t(n - 1)] == 0;
+        if (!emptyStart) {
+          ASSERT_EQ(PlainBound(d, c, 0, n, 1), d.GetLowerValue(c)) << n << " " << c;
+        } else {
+          // The plain steps divide 0 by 0 there; the bound is the first knot.
+          ASSERT_EQ(d.IndexToValue(-1), d.GetLowerValue(c));
+        }
+        if (!emptyEnd) {
+          ASSERT_EQ(PlainBound(d, c, n - 1, -1, -1), d.GetUpperValue(c)) << n << " " << c;
+        } else {
+          ASSERT_EQ(d.IndexToValue(n), d.GetUpperValue(c));
+        }
+      }
+
+      // Log-weights: exp(v - largest), then the normalization.
+      CCDistribution l(n, 0, 1);
+      for (double& v : l.vProbability) v = -50 * u(gen);
+      l.vProbability[size_t(n / 2)] = l.vProbability[0];
+      std::vector<double> w = l.vProbability;
+      double largest = w[0];
+      for (double v : w) largest = std::max(largest, v);
+      double total = 0;
+      for (double& v : w) total += (v = std::exp(v - largest));
+      l.LogNormalize();
+      for (size_t j = 0; j < w.size(); j++)
+        ASSERT_EQ(w[j] * (1 / total), l.vProbability[j]);
+    }
+  }
 }
