@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/CBradleyTerry.h"
+#include "model/CCondensedResults.h"
+#include "rating/CEloRatingCUI.h"
+#include "results/CResultSet.h"
+
+namespace {
+
+std::string Command(CEloRatingCUI& cui, const char* command,
+                const char* parameters = "") {
+  std::istringstream in;
+  std::ostringstream out;
+  EXPECT_EQ(0, cui.ProcessCommand(command, parameters, in, out));
+  return out.str();
+}
+
+// Four players whose games leave every rating finite even without a prior.
+CResultSet Cycle() {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(1, 2, 2);
+  rs.Append(2, 0, 2);
+  rs.Append(0, 3, 1);
+  rs.Append(3, 1, 2);
+  rs.Append(2, 3, 2);
+  rs.Append(1, 0, 1);
+  rs.Append(3, 2, 0);
+  return rs;
+}
+
+const std::vector<std::string> CycleNames = {"P0", "P1", "P2", "P3"};
+
+std::vector<double> FitWithPrior(const CResultSet& rs, float prior) {
+  CCondensedResults crs(rs);
+  crs.AddPrior(prior);
+  CBradleyTerry bt(crs);
+  bt.MinorizationMaximization(0, 0, 0.00001);
+  return bt.velo;
+}
+
+void ExpectRatingsNear(const std::vector<double>& expected,
+                       const std::vector<double>& actual) {
+  ASSERT_EQ(expected.size(), actual.size());
+  for (size_t i = 0; i < expected.size(); i++)
+    EXPECT_NEAR(expected[i], actual[i], 1e-3) << "player " << i;
+}
+
+// The prior command moves the virtual draws by the difference to the new
+// value, so a fit afterwards sees exactly the new prior.
+TEST(EloRatingPrior, FitSeesTheNewPriorOnly) {
+  CResultSet rs = Cycle();
+  for (float prior : {0.0f, 3.0f, 0.5f}) {
+    CEloRatingCUI cui(rs, CycleNames);
+    std::ostringstream text;
+    text << prior;
+    Command(cui, "prior", text.str().c_str());
+    Command(cui, "mm");
+    ExpectRatingsNear(FitWithPrior(rs, prior), cui.GetModel().velo);
+  }
+}
+
+// ELOstat rates real games only but puts the prior back afterwards, and it
+// shows ratings unscaled.
+TEST(EloRatingElostat, PriorIsBackAndScaleIsOne) {
+  CResultSet rs = Cycle();
+  CEloRatingCUI cui(rs, CycleNames);
+  Command(cui, "mm");
+  EXPECT_NE("1\n", Command(cui, "scale"));
+  Command(cui, "elostat");
+  EXPECT_EQ("1\n", Command(cui, "scale"));
+  Command(cui, "mm");
+  ExpectRatingsNear(FitWithPrior(rs, 2), cui.GetModel().velo);
+}
+
+// A player without games shows 0.0 games and no opponents in details and
+// never appears in ratings, though he still holds a place in the full rank.
+TEST(EloRatingListings, PlayerWithoutGames) {
+  CResultSet rs;
+  rs.Append(0, 2, 2);
+  rs.Append(2, 0, 1);
+  CEloRatingCUI cui(rs, {"A", "B", "C"});
+  Command(cui, "elo", "0 100");
+  Command(cui, "elo", "2 -100");
+
+  EXPECT_EQ(
+      "   1 A      100   2.0 (  1.5 :   0.5) \n"
+      "                  2.0 (  1.5 :   0.5) C     -100\n"
+      "   2 B        0   0.0 (  0.0 :   0.0) \n"
+      "   3 C     -100   2.0 (  0.5 :   1.5) \n"
+      "                  2.0 (  0.5 :   1.5) A      100\n",
+      Command(cui, "details"));
+
+  std::string full = Command(cui, "ratings", "1 nofile 1");
+  EXPECT_EQ(std::string::npos, full.find(" B "));
+  EXPECT_NE(std::string::npos, full.find("\n   1 A "));
+  EXPECT_NE(std::string::npos, full.find("\n   3 C "));
+}
+
+// A name that two players share anchors the one with the lower number.
+TEST(EloRatingOffset, SharedNameAnchorsTheLowerNumber) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(1, 2, 2);
+  CEloRatingCUI cui(rs, {"Twin", "Other", "Twin"});
+  Command(cui, "elo", "0 10");
+  Command(cui, "elo", "2 30");
+  EXPECT_EQ("", Command(cui, "offset", "100 Twin"));
+  EXPECT_EQ("90\n", Command(cui, "offset"));
+}
+
+// Both listings leave the stream's number format as they found it, whatever
+// it was.
+TEST(EloRatingListings, StreamFormatIsRestored) {
+  CResultSet rs = Cycle();
+  CEloRatingCUI cui(rs, CycleNames);
+  Command(cui, "mm");
+  for (const char* command : {"ratings", "details"}) {
+    std::istringstream in;
+    std::ostringstream out;
+    out << std::scientific << std::left;
+    out.precision(3);
+    cui.ProcessCommand(command, "", in, out);
+    EXPECT_EQ(std::ios::scientific, out.flags() & std::ios::floatfield);
+    EXPECT_EQ(std::ios::left, out.flags() & std::ios::adjustfield);
+    EXPECT_EQ(3, out.precision());
+  }
+}
+
+}  // namespace
