@@ -208,6 +208,21 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
     case IDC_Variance:
       ComputeVariance();
       return 0;
+    case IDC_P:
+      PrintProbability(parameters, out);
+      return 0;
+    case IDC_Likelihood:
+      PrintLikelihood(out);
+      return 0;
+    case IDC_PlotRes:
+      PlotResults(parameters, out);
+      return 0;
+    case IDC_PlotDraw:
+      PlotDraws(parameters, out);
+      return 0;
+    case IDC_PairStats:
+      PrintPairStatistics(parameters, out);
+      return 0;
     default:
       return CConsoleUI::ProcessCommand(command, parameters, in, out);
   }

@@ -64,6 +64,13 @@ class CEloRatingCUI : public CConsoleUI {
   void SortOrder();
   void ListRatings(const char* parameters, std::ostream& out);
   void ListDetails(std::ostream& out);
+
+  // Diagnostics
+  void PrintProbability(const char* parameters, std::ostream& out) const;
+  void PrintLikelihood(std::ostream& out) const;
+  void PlotResults(const char* parameters, std::ostream& out) const;
+  void PlotDraws(const char* parameters, std::ostream& out) const;
+  void PrintPairStatistics(const char* parameters, std::ostream& out);
 };
 
 #endif
