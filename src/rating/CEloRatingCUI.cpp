@@ -223,6 +223,9 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
     case IDC_PairStats:
       PrintPairStatistics(parameters, out);
       return 0;
+    case IDC_Prediction:
+      OpenPrediction(in, out);
+      return 0;
     default:
       return CConsoleUI::ProcessCommand(command, parameters, in, out);
   }

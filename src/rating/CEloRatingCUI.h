@@ -65,6 +65,9 @@ class CEloRatingCUI : public CConsoleUI {
   void ListRatings(const char* parameters, std::ostream& out);
   void ListDetails(std::ostream& out);
 
+  // Tournament prediction
+  void OpenPrediction(std::istream& in, std::ostream& out);
+
   // Diagnostics
   void PrintProbability(const char* parameters, std::ostream& out) const;
   void PrintLikelihood(std::ostream& out) const;

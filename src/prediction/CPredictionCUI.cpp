@@ -1,0 +1,209 @@
+#include "prediction/CPredictionCUI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "prediction/CRandom.h"
+#include "prediction/CTournamentSimulation.h"
+#include "rating/CEloRatingCUI.h"
+#include "results/CResultSetCUI.h"
+
+const char* const CPredictionCUI::tszCommands[] = {
+    "?",         "results",   "players",  "elo",        "stddev",
+    "simulations", "rounds",  "lossscore", "drawscore", "winscore",
+    "multiplier", "simulate", nullptr};
+
+namespace {
+enum {
+  IDC_Help, IDC_Results, IDC_Players, IDC_Elo, IDC_StdDev, IDC_Simulations,
+  IDC_Rounds, IDC_LossScore, IDC_DrawScore, IDC_WinScore, IDC_Multiplier,
+  IDC_Simulate
+};
+
+const char szHelp[] =
+    "Prediction commands\n"
+    "~~~~~~~~~~~~~~~~~~~\n"
+    "results ......... open interface to define players and results\n"
+    "players ......... list players\n"
+    "elo n [x] ....... get[set] elo of player number n\n"
+    "stddev n [x] .... get[set] standard deviation of player number n\n"
+    "\n"
+    "simulations [n] . get[set] number of simulations\n"
+    "rounds [n] ...... get[set] number of (double) rounds\n"
+    "lossscore [n] ... get[set] score obtained when losing\n"
+    "drawscore [n] ... get[set] score obtained when drawing\n"
+    "winscore [n] .... get[set] score obtained when winning\n"
+    "multiplier [x] .. get[set] score multiplier\n"
+    "\n"
+    "simulate [n]..... run simulations (n = rng seed)\n";
+
+// Rating and spread of a player who is not in the rating list.
+const double UnknownElo = 0.0;
+const double UnknownStdDev = 1000.0;
+}  // namespace
+
+CPredictionCUI::CPredictionCUI(CEloRatingCUI& cuiRating, int status)
+    : CConsoleUI(&cuiRating, status),
+      cuiRating(cuiRating),
+      vVariance(cuiRating.GetModel().GetPlayers(), 0.0),
+      Simulations(100000),
+      Rounds(1),
+      tScore{0, 1, 2},
+      Multiplier(0.5) {
+  cuiRating.GetModel().GetVariance(vVariance.data());
+}
+
+void CPredictionCUI::PrintLocalPrompt(std::ostream& out) const {
+  out << "Prediction";
+}
+
+int CPredictionCUI::ProcessCommand(const char* command, const char* parameters,
+                                   std::istream& in, std::ostream& out) {
+  switch (ArrayLookup(command, tszCommands)) {
+    case IDC_Help:
+      CConsoleUI::ProcessCommand(command, parameters, in, out);
+      out << szHelp;
+      return 0;
+    case IDC_Results:
+      EditResults(in, out);
+      return 0;
+    case IDC_Players:
+      ListPlayers(out);
+      return 0;
+    case IDC_Elo:
+      GetSetEntry(vElo, parameters, out);
+      return 0;
+    case IDC_StdDev:
+      GetSetEntry(vStdDev, parameters, out);
+      return 0;
+    case IDC_Simulations:
+      GetSet(Simulations, parameters, out);
+      return 0;
+    case IDC_Rounds:
+      GetSet(Rounds, parameters, out);
+      return 0;
+    case IDC_LossScore:
+      GetSet(tScore[0], parameters, out);
+      return 0;
+    case IDC_DrawScore:
+      GetSet(tScore[1], parameters, out);
+      return 0;
+    case IDC_WinScore:
+      GetSet(tScore[2], parameters, out);
+      return 0;
+    case IDC_Multiplier:
+      GetSet(Multiplier, parameters, out);
+      return 0;
+    case IDC_Simulate:
+      Simulate(parameters, out);
+      return 0;
+    default:
+      return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  }
+}
+
+// The user edits the tournament's players and games in a result-set
+// interface; the ratings are then taken over afresh.
+void CPredictionCUI::EditResults(std::istream& in, std::ostream& out) {
+  {
+    CResultSetCUI cui(rs, vName, this, Modal);
+    cui.MainLoop(in, out);
+  }
+  TakeOverRatings();
+}
+
+// Every tournament player gets the model rating and spread of the first
+// rating-list player of the same name. Rating-list entries without a usable
+// rating (names beyond the model's players, players without games, whose
+// variance is not finite) are passed over, so such a player counts as
+// unknown.
+void CPredictionCUI::TakeOverRatings() {
+  const std::vector<std::string>& vRatedName = cuiRating.GetNames();
+  const std::vector<double>& velo = cuiRating.GetModel().velo;
+  const std::size_t rated =
+      std::min({vRatedName.size(), velo.size(), vVariance.size()});
+  vElo.assign(vName.size(), UnknownElo);
+  vStdDev.assign(vName.size(), UnknownStdDev);
+  for (std::size_t i = 0; i < vName.size(); i++)
+    for (std::size_t j = rated; j-- > 0;)
+      if (vRatedName[j] == vName[i] && std::isfinite(velo[j]) &&
+          std::isfinite(vVariance[j]) && vVariance[j] >= 0) {
+        vElo[i] = velo[j];
+        vStdDev[i] = std::sqrt(vVariance[j]);
+      }
+}
+
+void CPredictionCUI::ListPlayers(std::ostream& out) const {
+  out << std::setw(3) << "Num" << " " << std::setw(20) << "Name" << " "
+      << std::setw(8) << "Elo" << " " << std::setw(8) << "Std.Dev." << "\n";
+  for (std::size_t i = 0; i < vName.size(); i++)
+    out << std::setw(3) << unsigned(i) << " " << std::setw(20) << vName[i]
+        << " " << std::setw(8) << vElo[i] << " " << std::setw(8) << vStdDev[i]
+        << "\n";
+  out << "(" << vName.size() << " players)\n";
+}
+
+// "n [x]": shows entry n, after replacing it by x when text follows n.
+void CPredictionCUI::GetSetEntry(std::vector<double>& v,
+                                 const char* parameters, std::ostream& out) {
+  std::istringstream is(parameters);
+  unsigned n = 0;
+  is >> n;
+  if (n >= v.size()) return;
+  if (!is.fail() && !(is >> std::ws).eof()) {
+    double x = 0;
+    is >> x;
+    v[n] = x;
+  }
+  out << v[n] << "\n";
+}
+
+void CPredictionCUI::Simulate(const char* parameters, std::ostream& out) const {
+  if (Simulations <= 0) {
+    out << "Error: the number of simulations must be positive\n";
+    return;
+  }
+  int seed = 0;
+  std::istringstream(parameters) >> seed;
+  CRandom<uint32_t> random{uint32_t(seed)};
+  CTournamentSimulation simulation(cuiRating.GetModel(), vElo, vStdDev, Rounds,
+                                   tScore);
+  simulation.CountPlayedGames(rs, out);
+  simulation.Simulate(Simulations, random);
+  PrintTable(simulation, out);
+}
+
+void CPredictionCUI::PrintTable(const CTournamentSimulation& simulation,
+                                std::ostream& out) const {
+  std::size_t width = 11;
+  for (const std::string& name : vName) width = std::max(width, name.size());
+  const int n = simulation.GetPlayers();
+  const std::ios::fmtflags flags = out.flags();
+  const std::streamsize precision = out.precision();
+  out << std::fixed << std::setprecision(2);
+
+  out << std::right << std::setw(4) << "Rank" << " " << std::left
+      << std::setw(int(width) + 1) << "Player name" << std::right
+      << std::setw(8) << "Points" << std::setw(8) << "EPoints" << std::setw(8)
+      << "StdDev" << std::setw(8) << "ERank" << "  ";
+  for (int k = 1; k <= n; k++) out << std::setw(3) << k;
+  out << "\n";
+
+  for (int r = 0; r < n; r++) {
+    const int p = simulation.GetRanked(r);
+    out << std::right << std::setw(4) << r + 1 << " " << std::left
+        << std::setw(int(width) + 1) << vName[p] << std::right
+        << std::setprecision(1) << std::setw(8)
+        << simulation.Points(p, Multiplier) << std::setprecision(2)
+        << std::setw(8) << simulation.ExpectedPoints(p, Multiplier)
+        << std::setw(8) << simulation.StandardDeviation(p, Multiplier)
+        << std::setw(8) << simulation.ExpectedRank(p) << "  ";
+    for (int k = 0; k < n; k++)
+      out << std::setw(3) << simulation.Percentage(p, k);
+    out << "\n";
+  }
+  out.flags(flags);
+  out.precision(precision);
+}
