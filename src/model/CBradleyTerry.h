@@ -8,6 +8,7 @@
 
 #include "model/CMatrix.h"
 
+class CCDistribution;
 class CCondensedResults;
 
 class CBradleyTerry {
@@ -42,6 +43,14 @@ class CBradleyTerry {
 
   double LogLikelihood() const;
   double LogLikelihood(int player) const;  // the games of one player
+
+  // Posteriors under a flat prior over the distribution's grid, everything
+  // else at its current value: one player's rating (the others shifted
+  // equally so that the ratings keep their sum), the draw Elo, the
+  // advantage. They work on a scratch copy: the model is left untouched.
+  void GetPlayerDist(int player, CCDistribution& distribution) const;
+  void GetDrawEloDist(CCDistribution& distribution) const;
+  void GetAdvantageDist(CCDistribution& distribution) const;
 
   // Uncertainty, in Elo: variance from the diagonal of the information
   // matrix, the full covariance into mCovariance, the likelihood of

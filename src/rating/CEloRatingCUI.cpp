@@ -208,6 +208,24 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
     case IDC_Variance:
       ComputeVariance();
       return 0;
+    case IDC_Covariance:
+      ComputeCovarianceIntervals(out);
+      return 0;
+    case IDC_ExactDist:
+      ComputeExactDist(parameters, in, out);
+      return 0;
+    case IDC_JointDist:
+      ComputeJointDist(parameters, in, out);
+      return 0;
+    case IDC_LOS:
+      WriteLikelihoodOfSuperiority(parameters, out);
+      return 0;
+    case IDC_AdvDist:
+      ShowAdvantageDist(in, out);
+      return 0;
+    case IDC_DrawDist:
+      ShowDrawEloDist(in, out);
+      return 0;
     case IDC_P:
       PrintProbability(parameters, out);
       return 0;

@@ -65,6 +65,23 @@ class CEloRatingCUI : public CConsoleUI {
   void ListRatings(const char* parameters, std::ostream& out);
   void ListDetails(std::ostream& out);
 
+  // Intervals and distributions
+  bool CheckDistributionSettings(std::ostream& out) const;
+  bool CheckConfidence(std::ostream& out) const;
+  void SetInterval(int i, const CCDistribution& distribution);
+  void OpenDistribution(const CCDistribution& distribution, std::istream& in,
+                        std::ostream& out);
+  void ComputeCovarianceIntervals(std::ostream& out);
+  void ComputeExactDist(const char* parameters, std::istream& in,
+                        std::ostream& out);
+  void ComputeJointDist(const char* parameters, std::istream& in,
+                        std::ostream& out);
+  void ShowParameterDist(const CCDistribution& distribution, std::istream& in,
+                         std::ostream& out);
+  void ShowAdvantageDist(std::istream& in, std::ostream& out);
+  void ShowDrawEloDist(std::istream& in, std::ostream& out);
+  void WriteLikelihoodOfSuperiority(const char* parameters, std::ostream& out);
+
   // Tournament prediction
   void OpenPrediction(std::istream& in, std::ostream& out);
 

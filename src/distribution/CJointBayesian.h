@@ -1,0 +1,69 @@
+// Marginal posteriors of every player's rating under the joint posterior of
+// all ratings, by enumerating every assignment of grid points to players.
+// Ratings are relative, so the grid indices of an assignment sum to
+// players * size / 2; the prior over those assignments is uniform. The
+// model supplies the advantage and the draw Elo, the result set the games.
+#ifndef ELORATE_CJOINTBAYESIAN_H
+#define ELORATE_CJOINTBAYESIAN_H
+
+#include <vector>
+
+class CBradleyTerry;
+class CDistributionCollection;
+class CResultSet;
+
+class CJointBayesian {
+ public:
+  // The collection must hold one distribution per player of the result set.
+  CJointBayesian(const CResultSet& resultSet,
+                 CDistributionCollection& collection,
+                 const CBradleyTerry& model);
+  CJointBayesian(const CJointBayesian&) = delete;
+  CJointBayesian& operator=(const CJointBayesian&) = delete;
+
+  // Number of assignments the enumeration visits for that many players on
+  // a grid of that size; infinity when it surely exceeds 1e18.
+  static double CountAssignments(int players, int size);
+  // Rough number of elementary steps of RunComputation over these games:
+  // infinity when the players are too many for the recursion's depth.
+  static double EstimateWork(const CResultSet& resultSet, int size);
+
+  // Fills every distribution of the collection with the player's
+  // normalized marginal posterior.
+  void RunComputation();
+
+ private:
+  // The games of one White, one Black and one result, counted together.
+  struct CTerm {
+    int White;
+    int Black;
+    int Result;
+    double Count;
+  };
+
+  const CResultSet& ResultSet;
+  CDistributionCollection& Collection;
+  const CBradleyTerry& Model;
+  int Players;
+  int MaxIndex;  // grid size - 1
+  std::vector<int> tIndex;  // grid index of each player
+  // Row r (result code), column d: log-probability of result r when White
+  // stands d - MaxIndex grid steps above Black.
+  std::vector<double> tLogProbability;
+  // vTerms[k]: the terms whose lower-numbered player is k, known as soon as
+  // the enumeration, which goes from the last player to the first, sets k.
+  std::vector<std::vector<CTerm>> vTerms;
+  // Leaves are weighted exp(log-likelihood - Reference), so that products
+  // of many small probabilities do not underflow to 0.
+  double Reference;
+  bool fReference;
+
+  void FillLogProbabilities();
+  void GroupGames();
+  void RecursiveJointBayesian(int player, int remaining, double logLikelihood);
+  double LogLikelihoodOfTerms(int player) const;
+  void AddLeaf(double logLikelihood);
+  void Rescale(double reference);
+};
+
+#endif

@@ -1,0 +1,212 @@
+// Interval and distribution commands of the rating interface: covariance,
+// exactdist, jointdist, los, advdist and drawdist.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "console/CTime.h"
+#include "distribution/CCDistribution.h"
+#include "distribution/CCDistributionCUI.h"
+#include "distribution/CDistributionCollection.h"
+#include "distribution/CJointBayesian.h"
+#include "distribution/NormInv.h"
+#include "rating/CEloRatingCUI.h"
+
+namespace {
+
+// Beyond this a single distribution takes more than 8 MB and the per-point
+// work of the commands no longer finishes in a reasonable time.
+const int MaxResolution = 1000000;
+
+// About a minute of enumeration on a current machine.
+const double MaxJointWork = 3e10;
+
+// Wider columns of the superiority table show nothing more.
+const int MaxLOSWidth = 100;
+
+// Wall-clock seconds since start, as a duration in hundredths.
+CTime ElapsedSince(std::time_t start) {
+  return CTime(long(std::time(nullptr) - start) * 100);
+}
+
+int ReadPlayer(const char* parameters) {
+  int p = -1;
+  std::istringstream(parameters) >> p;
+  return p;
+}
+
+}  // namespace
+
+// A grid without points, an empty or unbounded Elo range, or a confidence
+// that is no probability would give meaningless bounds: the command is
+// refused and nothing changes.
+bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) const {
+  if (Resolution < 1 || Resolution > MaxResolution) {
+    out << "Error: resolution must be between 1 and " << MaxResolution
+        << "\n";
+    return false;
+  }
+  if (!(MinElo < MaxElo) || !std::isfinite(MaxElo - MinElo)) {
+    out << "Error: minelo must be below maxelo\n";
+    return false;
+  }
+  return CheckConfidence(out);
+}
+
+bool CEloRatingCUI::CheckConfidence(std::ostream& out) const {
+  if (Confidence >= 0 && Confidence <= 1) return true;
+  out << "Error: confidence must be between 0 and 1\n";
+  return false;
+}
+
+// Half-widths of player i from the central interval of his distribution.
+void CEloRatingCUI::SetInterval(int i, const CCDistribution& distribution) {
+  vLower[i] = Model.velo[i] - distribution.GetLowerValue(Confidence);
+  vUpper[i] = distribution.GetUpperValue(Confidence) - Model.velo[i];
+}
+
+void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
+                                     std::istream& in, std::ostream& out) {
+  CCDistributionCUI cui(distribution, this, Modal);
+  cui.MainLoop(in, out);
+}
+
+void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
+  if (!CheckConfidence(out)) return;
+  Model.ComputeCovariance();
+  Model.ComputeLikelihoodOfSuperiority();
+  const double k = NormInv(Confidence);
+  for (int i = 0; i < GetPlayers(); i++)
+    vLower[i] = vUpper[i] = k * std::sqrt(Model.mCovariance.Element(i, i));
+  fCovariance = 1;
+}
+
+// Every player's posterior with the other ratings held; the count of players
+// left overwrites itself on one terminal line.
+void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
+                                     std::ostream& out) {
+  const int p = ReadPlayer(parameters);
+  if (!CheckDistributionSettings(out)) return;
+  const std::time_t start = std::time(nullptr);
+  CCDistribution distribution(Resolution, MinElo, MaxElo);
+  for (int i = GetPlayers(); --i >= 0;) {
+    if (i % 10 == 0) {
+      out << i << " left    \r";
+      out.flush();
+    }
+    Model.GetPlayerDist(i, distribution);
+    SetInterval(i, distribution);
+    if (i == p) OpenDistribution(distribution, in, out);
+  }
+  out << ElapsedSince(start) << "              \n";
+}
+
+// The enumeration grows as resolution^(players - 1) and cannot be
+// interrupted, so its size is counted first and a hopeless one refused.
+void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
+                                     std::ostream& out) {
+  const int p = ReadPlayer(parameters);
+  if (!CheckDistributionSettings(out)) return;
+  if (!(CJointBayesian::EstimateWork(ResultSet, Resolution) <= MaxJointWork)) {
+    out << "Error: the joint distribution of " << GetPlayers()
+        << " players on " << Resolution
+        << " points is too long to enumerate; use fewer players or a lower "
+           "resolution\n";
+    return;
+  }
+  const std::time_t start = std::time(nullptr);
+  CDistributionCollection collection(GetPlayers(), Resolution, MinElo, MaxElo);
+  {
+    CJointBayesian joint(ResultSet, collection, Model);
+    joint.RunComputation();
+  }
+  out << ElapsedSince(start) << "\n";
+  for (int i = GetPlayers(); --i >= 0;) {
+    SetInterval(i, collection.GetDistribution(i));
+    if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
+  }
+}
+
+void CEloRatingCUI::ShowParameterDist(const CCDistribution& distribution,
+                                      std::istream& in, std::ostream& out) {
+  out << distribution.GetLowerValue(Confidence) << " <= "
+      << distribution.GetMostLikelyValue() << " <= "
+      << distribution.GetUpperValue(Confidence) << "\n";
+  OpenDistribution(distribution, in, out);
+}
+
+void CEloRatingCUI::ShowAdvantageDist(std::istream& in, std::ostream& out) {
+  if (!CheckDistributionSettings(out)) return;
+  CCDistribution distribution(Resolution, MinElo, MaxElo);
+  Model.GetAdvantageDist(distribution);
+  ShowParameterDist(distribution, in, out);
+}
+
+// The draw Elo is never negative: its grid starts at 0 at the lowest.
+void CEloRatingCUI::ShowDrawEloDist(std::istream& in, std::ostream& out) {
+  if (!CheckDistributionSettings(out)) return;
+  if (!(MaxElo > 0)) {
+    out << "Error: maxelo must be above 0 for the draw Elo\n";
+    return;
+  }
+  CCDistribution distribution(Resolution, std::max(MinElo, 0.0), MaxElo);
+  Model.GetDrawEloDist(distribution);
+  ShowParameterDist(distribution, in, out);
+}
+
+// los [f] [p] [w]: the likelihood that each of the players at positions
+// f ... f + p - 1 of the rating order is stronger than each other one.
+void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
+                                                 std::ostream& out) {
+  if (!fCovariance) {
+    Model.ComputeCovariance();
+    Model.ComputeLikelihoodOfSuperiority();
+  }
+  const int rows = Model.mLOS.GetRows();
+  int f = 0, p = rows, w = 3;
+  std::istringstream(parameters) >> f >> p >> w;
+
+  int digits = 1;
+  if (w < 2)
+    w = 2;
+  else
+    digits = std::min(w, 8) - 1;
+  w = std::min(w, MaxLOSWidth);
+  double scale = 1;
+  for (int d = 0; d < digits; d++) scale *= 10;
+
+  if (f < 0) f = 0;
+  if (p > rows - f) p = rows - f;  // f + p > rows, without overflow
+  if (p <= 0) {
+    f = 0;
+    p = rows;
+  }
+
+  SortOrder();
+  const std::ios::fmtflags flags = out.flags();
+  out << std::right << std::setw(NameWidth) << " " << " ";
+  for (int c = f; c < f + p; c++)
+    out << std::setw(w) << vName[vOrder[c]].substr(0, std::size_t(w - 1));
+  out << "\n";
+  out.flush();
+
+  for (int r = f; r < f + p; r++) {
+    const int row = vOrder[r];
+    out << std::left << std::setw(NameWidth) << vName[row] << " " << std::right;
+    for (int c = f; c < f + p; c++) {
+      const double x = Model.mLOS.Element(row, vOrder[c]);
+      out << std::setw(w);
+      if (c == r)
+        out << " ";
+      else if (std::isnan(x))
+        out << "nan";
+      else
+        out << long(x * scale);
+    }
+    out << "\n";
+  }
+  out.flags(flags);
+}
