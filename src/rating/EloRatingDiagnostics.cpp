@@ -72,6 +72,15 @@ class CIntervalTable {
   static const int MaxDense = 1 << 16;
 };
 
+// (delta + M) * intervals / (2 M), whose integer part is the interval of a
+// game. When 2 M * intervals would overflow (an absurdly wide range), the
+// quotient is taken first, so that it still places the games.
+double IntervalPosition(double delta, double M, int intervals) {
+  if (std::isfinite(2 * M * intervals))
+    return (delta + M) * intervals / (2 * M);
+  return (delta / 2 + M / 2) / M * intervals;
+}
+
 // part / total, where a total of 0 (no interval holds that kind of result)
 // gives every interval a share of 0 instead of 0 / 0.
 double Share(double part, double reciprocalOfTotal) {
@@ -179,7 +188,7 @@ void CEloRatingCUI::PlotResults(const char* parameters,
     if (!(delta + M > 0)) continue;
     // Compared before the conversion, so that a huge quotient never
     // overflows the integer.
-    const double x = (delta + M) * intervals / (2 * M);
+    const double x = IntervalPosition(delta, M, intervals);
     if (!(x < intervals)) continue;
     CResultInterval& r = table.At(int(x));
     r.Games++;

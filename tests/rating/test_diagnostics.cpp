@@ -305,6 +305,10 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
     EXPECT_EQ("Error: the maximum rating difference must be positive\n",
               Cmd(cui, "plotres", M))
         << M;
+  // However wide the range, the games fall in the middle interval.
+  std::vector<std::string> lines = Lines(Cmd(cui, "plotres", "21 1e308"));
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(50, Numbers(lines[0])[1]);
   // An unreadable number of intervals is 0, and M keeps its default.
   EXPECT_EQ("", Cmd(cui, "plotres", "x 100"));
 }
