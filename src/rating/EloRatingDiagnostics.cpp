@@ -81,8 +81,9 @@ double IntervalPosition(double delta, double M, int intervals) {
   return (delta / 2 + M / 2) / M * intervals;
 }
 
-// part / total, where a total of 0 (no interval holds that kind of result)
-// gives every interval a share of 0 instead of 0 / 0.
+// part times the reciprocal of the total. A total of 0 (no interval holds
+// that kind of result) gives every interval a share of 0, not 0 times
+// infinity.
 double Share(double part, double reciprocalOfTotal) {
   return std::isfinite(reciprocalOfTotal) ? part * reciprocalOfTotal : 0.0;
 }
