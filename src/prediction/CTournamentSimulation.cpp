@@ -133,7 +133,7 @@ template <class T>
 void CTournamentSimulation::PlayRemainingGames(const double* pdRating,
                                                T* pPoints,
                                                CRandom<uint32_t>& random) const {
-  const T loss = T(tScore[Loss]), draw = T(tScore[Draw]), win = T(tScore[Win]);
+  const T score[3] = {T(tScore[Loss]), T(tScore[Draw]), T(tScore[Win])};
   for (int i = Players; --i >= 0;)
     for (int j = Players; --j >= 0;) {
       if (j == i) continue;
@@ -142,19 +142,16 @@ void CTournamentSimulation::PlayRemainingGames(const double* pdRating,
       const double delta = pdRating[i] - pdRating[j];
       const double pW = Model.WinProbability(delta);
       const double pWL = pW + Model.LossProbability(delta);
+      T white = 0, black = 0;
       for (; games > 0; games--) {
+        // White's outcome: a win below pW, a loss below pW + pL, else a draw.
         const double u = random.UniformValue();
-        if (u < pW) {
-          pPoints[i] += win;
-          pPoints[j] += loss;
-        } else if (u < pWL) {
-          pPoints[i] += loss;
-          pPoints[j] += win;
-        } else {
-          pPoints[i] += draw;
-          pPoints[j] += draw;
-        }
+        const int outcome = u < pW ? Win : u < pWL ? Loss : Draw;
+        white += score[outcome];
+        black += score[2 - outcome];
       }
+      pPoints[i] += white;
+      pPoints[j] += black;
     }
 }
 

@@ -17,9 +17,9 @@ class CResultSet;
 
 class CTournamentSimulation {
  public:
-  // vElo and vStdDev hold one entry per player and must outlive the
-  // simulation; tScore is indexed by a player's own outcome: 0 loss, 1 draw,
-  // 2 win. The model supplies the result probabilities.
+  // vElo and vStdDev hold one entry per player; tScore is indexed by a
+  // player's own outcome: 0 loss, 1 draw, 2 win. The model supplies the
+  // result probabilities.
   CTournamentSimulation(const CBradleyTerry& model,
                         const std::vector<double>& vElo,
                         const std::vector<double>& vStdDev, int rounds,
@@ -54,8 +54,8 @@ class CTournamentSimulation {
 
  private:
   const CBradleyTerry& Model;
-  const std::vector<double>& vElo;
-  const std::vector<double>& vStdDev;
+  const std::vector<double> vElo;
+  const std::vector<double> vStdDev;
   const int Players;
   const int Rounds;
   const int tScore[3];
