@@ -155,12 +155,13 @@ void CTournamentSimulation::PlayRemainingGames(const double* pdRating,
     }
 }
 
+// Adding 0 turns the -0 of no points times a negative multiplier into 0.
 double CTournamentSimulation::Points(int p, double m) const {
-  return vPlayedPoints[p] * m;
+  return vPlayedPoints[p] * m + 0.0;
 }
 
 float CTournamentSimulation::ExpectedPoints(int p, double m) const {
-  return float(vSum[p] * m / Simulations);
+  return float(vSum[p] * m / Simulations) + 0.0f;
 }
 
 // Population standard deviation of the final points, in single precision
@@ -168,7 +169,7 @@ float CTournamentSimulation::ExpectedPoints(int p, double m) const {
 float CTournamentSimulation::StandardDeviation(int p, double m) const {
   const float e = ExpectedPoints(p, m);
   const float v = float(vSum2[p] * m * m) / float(Simulations) - e * e;
-  return std::sqrt(std::max(v, 0.0f));
+  return v > 0 ? std::sqrt(v) : 0.0f;
 }
 
 double CTournamentSimulation::ExpectedRank(int p) const {
