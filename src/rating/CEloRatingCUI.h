@@ -23,6 +23,9 @@ class CEloRatingCUI : public CConsoleUI {
 
   const CBradleyTerry& GetModel() const { return Model; }
   const std::vector<std::string>& GetNames() const { return vName; }
+  // Distances from each rating down to and up to its interval's bounds.
+  const std::vector<double>& GetLower() const { return vLower; }
+  const std::vector<double>& GetUpper() const { return vUpper; }
 
  private:
   static const char* const tszCommands[];

@@ -10,6 +10,7 @@
 #include "console/CTime.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
+#include "distribution/CDiscretization.h"
 #include "distribution/CDistributionCollection.h"
 #include "distribution/CJointBayesian.h"
 #include "distribution/NormInv.h"
@@ -21,8 +22,9 @@ namespace {
 // work of the commands no longer finishes in a reasonable time.
 const int MaxResolution = 1000000;
 
-// About a minute of enumeration on a current machine.
-const double MaxJointWork = 3e10;
+// Steps of the joint enumeration: about a minute on a current machine,
+// enough for four players at the default resolution.
+const double MaxJointWork = 6e10;
 
 // Wider columns of the superiority table show nothing more.
 const int MaxLOSWidth = 100;
@@ -49,7 +51,11 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) const {
         << "\n";
     return false;
   }
-  if (!(MinElo < MaxElo) || !std::isfinite(MaxElo - MinElo)) {
+  // The grid's points, and the virtual ones half a cell outside, must be
+  // numbers.
+  const CDiscretization grid(Resolution, MinElo, MaxElo);
+  if (!(MinElo < MaxElo) || !std::isfinite(grid.IndexToValue(-1)) ||
+      !std::isfinite(grid.IndexToValue(Resolution))) {
     out << "Error: minelo must be below maxelo\n";
     return false;
   }
