@@ -21,6 +21,9 @@ const double CountLimit = 1e15;
 const int MaxDepth = 10000;
 // Leaves may weigh up to e^RescaleMargin before the reference moves up.
 const double RescaleMargin = 256;
+// exp(-Cutoff) is 0 in double precision: an assignment whose
+// log-likelihood lies that far below the reference adds nothing.
+const double Cutoff = 800;
 
 }  // namespace
 
@@ -35,7 +38,7 @@ CJointBayesian::CJointBayesian(const CResultSet& resultSet,
       tIndex(std::size_t(Players), 0),
       Reference(0),
       fReference(false) {
-  FATAL(collection.GetCount() != Players);
+  FATAL(collection.GetCount() != Players || model.GetPlayers() != Players);
   FillLogProbabilities();
   GroupGames();
 }
@@ -111,18 +114,51 @@ double CJointBayesian::EstimateWork(const CResultSet& resultSet, int size) {
   if (players > MaxDepth) return Infinity;
   const double games = resultSet.GetGames();
   const double terms = std::min(games, 3.0 * players * players);
-  return CountAssignments(players, size) * (players + terms + 1) +
+  // A leaf costs about ten steps of its own: its weight and the additions.
+  return CountAssignments(players, size) * (players + terms + 10) +
          6.0 * std::max(size, 0) + games;
 }
 
 void CJointBayesian::RunComputation() {
   for (int i = Players; --i >= 0;) Collection.GetDistribution(i).Reset();
-  fReference = false;
-  Reference = 0;
   const long long target = (long long)Players * (MaxIndex + 1) / 2;
   FATAL(target > INT_MAX);
+  SetReferenceNearRatings(int(target));
   RecursiveJointBayesian(Players - 1, int(target), 0.0);
   for (int i = Players; --i >= 0;) Collection.GetDistribution(i).Normalize();
+}
+
+// The log-likelihood of an admissible assignment close to the model's
+// ratings is near the largest of all; with it as the first reference the
+// enumeration skips the unlikely assignments from the start. Without such
+// an assignment the first leaf sets the reference.
+void CJointBayesian::SetReferenceNearRatings(int target) {
+  fReference = false;
+  Reference = 0;
+  if (Players == 0 || target > (long long)Players * MaxIndex) return;
+  double mean = 0;
+  for (int i = 0; i < Players; i++) mean += Model.velo[i] / Players;
+  if (!std::isfinite(mean)) return;
+  const double w =
+      (Collection.GetMax() - Collection.GetMin()) / Collection.GetSize();
+  const double meanIndex = double(target) / Players;
+  long long sum = 0;
+  for (int i = 0; i < Players; i++) {
+    const double k = std::round((Model.velo[i] - mean) / w + meanIndex);
+    tIndex[i] = k > 0 ? int(std::min(k, double(MaxIndex))) : 0;
+    sum += tIndex[i];
+  }
+  // Bring the sum to the target one step at a time, round the players.
+  for (int i = 0; sum != target; i = (i + 1) % Players) {
+    if (sum < target && tIndex[i] < MaxIndex) tIndex[i]++, sum++;
+    else if (sum > target && tIndex[i] > 0) tIndex[i]--, sum--;
+  }
+  double l = 0;
+  for (int i = 0; i < Players; i++) l += LogLikelihoodOfTerms(i);
+  if (l > -Infinity) {
+    Reference = l;
+    fReference = true;
+  }
 }
 
 // Sets the player's index to every admissible value in turn, from the
@@ -140,8 +176,11 @@ void CJointBayesian::RecursiveJointBayesian(int player, int remaining,
   for (int v = upper; v >= lower; v--) {
     tIndex[player] = v;
     const double l = logLikelihood + LogLikelihoodOfTerms(player);
-    // An impossible game makes every assignment below weigh 0.
-    if (l > -Infinity) RecursiveJointBayesian(player - 1, remaining - v, l);
+    // Every further game only lowers the log-likelihood, so when it is
+    // already too low (or an impossible game came), every assignment below
+    // weighs 0.
+    if (!(l > -Infinity) || (fReference && l < Reference - Cutoff)) continue;
+    RecursiveJointBayesian(player - 1, remaining - v, l);
   }
 }
 

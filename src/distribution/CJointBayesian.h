@@ -60,6 +60,7 @@ class CJointBayesian {
 
   void FillLogProbabilities();
   void GroupGames();
+  void SetReferenceNearRatings(int target);
   void RecursiveJointBayesian(int player, int remaining, double logLikelihood);
   double LogLikelihoodOfTerms(int player) const;
   void AddLeaf(double logLikelihood);

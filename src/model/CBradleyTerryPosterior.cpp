@@ -2,11 +2,62 @@
 // current value. Each log-likelihood is computed by a scratch model over the
 // same data that carries the moved values, so the arithmetic is that of
 // LogLikelihood and this model's ratings and parameters are never written.
-#include <cstddef>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "distribution/CCDistribution.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
+
+namespace {
+
+// exp(-Cutoff) is 0 in double precision: a log-likelihood that far below
+// the largest one weighs exactly 0 once LogNormalize has run.
+const double Cutoff = 800;
+
+// The grid point nearest to x, within the grid.
+int NearestIndex(const CCDistribution& d, double x) {
+  const double k = (x - d.GetMin()) / (d.GetMax() - d.GetMin()) * d.GetSize();
+  if (!(k >= 0)) return 0;  // also when x is not a number
+  return int(std::min(k, double(d.GetSize() - 1)));
+}
+
+// Writes value(k), the log-likelihood at point k, into every entry. Each
+// point costs a pass over games, and with many games most of the grid lies
+// far out in the tails. When the log-likelihood is concave along the grid
+// (with a positive draw Elo every result's probability is log-concave in
+// the ratings and in both parameters), the walk goes out from the point
+// nearest to start, and on each side stops at the first point that is
+// lower than its neighbour towards start and more than Cutoff below the
+// largest value met: the points beyond are lower still and get minus
+// infinity, which yields the same probabilities as computing them.
+template <class F>
+void FillLogLikelihoods(CCDistribution& d, double start, bool concave,
+                        F value) {
+  std::vector<double>& v = d.vProbability;
+  const int size = int(v.size());
+  if (!concave || size == 0) {
+    for (int k = size; --k >= 0;) v[k] = value(k);
+    return;
+  }
+  const int s = NearestIndex(d, start);
+  double largest = v[s] = value(s);
+  auto settled = [&](int k, int previous) {
+    v[k] = value(k);
+    largest = std::max(largest, v[k]);
+    return v[k] < v[previous] && v[k] < largest - Cutoff;
+  };
+  const double minusInfinity = -std::numeric_limits<double>::infinity();
+  int k = s + 1;
+  while (k < size && !settled(k, k - 1)) k++;
+  while (++k < size) v[k] = minusInfinity;
+  k = s - 1;
+  while (k >= 0 && !settled(k, k + 1)) k--;
+  while (--k >= 0) v[k] = minusInfinity;
+}
+
+}  // namespace
 
 void CBradleyTerry::GetPlayerDist(int player,
                                   CCDistribution& distribution) const {
@@ -18,16 +69,18 @@ void CBradleyTerry::GetPlayerDist(int player,
 
   // Only the player's opponents enter his log-likelihood, so only their
   // shifted ratings are written; the others would get the same shift.
-  for (std::size_t k = distribution.vProbability.size(); k-- > 0;) {
-    const double x = distribution.IndexToValue(int(k));
+  auto value = [&](int k) {
+    const double x = distribution.IndexToValue(k);
     if (n > 1)
       for (int e = crs.GetOpponents(player); --e >= 0;) {
         const int j = crs.GetResult(player, e).Opponent;
-        if (j != player) scratch.velo[j] = velo[j] - (x - velo[player]) / (n - 1);
+        if (j != player)
+          scratch.velo[j] = velo[j] - (x - velo[player]) / (n - 1);
       }
     scratch.velo[player] = x;
-    distribution.vProbability[k] = scratch.LogLikelihood(player);
-  }
+    return scratch.LogLikelihood(player);
+  };
+  FillLogLikelihoods(distribution, velo[player], eloDraw > 0, value);
   distribution.LogNormalize();
 }
 
@@ -35,10 +88,12 @@ void CBradleyTerry::GetDrawEloDist(CCDistribution& distribution) const {
   CBradleyTerry scratch(crs);
   scratch.velo = velo;
   scratch.eloAdvantage = eloAdvantage;
-  for (std::size_t k = distribution.vProbability.size(); k-- > 0;) {
-    scratch.eloDraw = distribution.IndexToValue(int(k));
-    distribution.vProbability[k] = scratch.LogLikelihood();
-  }
+  auto value = [&](int k) {
+    scratch.eloDraw = distribution.IndexToValue(k);
+    return scratch.LogLikelihood();
+  };
+  FillLogLikelihoods(distribution, eloDraw, distribution.IndexToValue(0) > 0,
+                     value);
   distribution.LogNormalize();
 }
 
@@ -46,9 +101,10 @@ void CBradleyTerry::GetAdvantageDist(CCDistribution& distribution) const {
   CBradleyTerry scratch(crs);
   scratch.velo = velo;
   scratch.eloDraw = eloDraw;
-  for (std::size_t k = distribution.vProbability.size(); k-- > 0;) {
-    scratch.eloAdvantage = distribution.IndexToValue(int(k));
-    distribution.vProbability[k] = scratch.LogLikelihood();
-  }
+  auto value = [&](int k) {
+    scratch.eloAdvantage = distribution.IndexToValue(k);
+    return scratch.LogLikelihood();
+  };
+  FillLogLikelihoods(distribution, eloAdvantage, eloDraw > 0, value);
   distribution.LogNormalize();
 }

@@ -75,8 +75,10 @@ struct CJointRun {
   CCondensedResults crs;
   CBradleyTerry model;
   CDistributionCollection collection;
-  CJointRun(const CResultSet& rs, int size, double min, double max)
+  CJointRun(const CResultSet& rs, int size, double min, double max,
+            const std::vector<double>& ratings = {})
       : crs(rs), model(crs), collection(int(rs.GetPlayers()), size, min, max) {
+    if (!ratings.empty()) model.velo = ratings;
     CJointBayesian joint(rs, collection, model);
     joint.RunComputation();
   }
@@ -86,8 +88,9 @@ struct CJointRun {
 };
 
 void ExpectMatchesBruteForce(const CResultSet& rs, int size, double min,
-                             double max) {
-  CJointRun run(rs, size, min, max);
+                             double max,
+                             const std::vector<double>& ratings = {}) {
+  CJointRun run(rs, size, min, max, ratings);
   const auto expected = BruteForce(rs, size, min, max, 32.8, 97.3);
   for (int i = 0; i < int(rs.GetPlayers()); i++)
     for (int j = 0; j < size; j++)
@@ -113,6 +116,16 @@ TEST(JointBayesian, MatchesEveryAssignment) {
   ExpectMatchesBruteForce(RandomGames(2, 4, 20), 7, -900, 500);
   // An odd number of players and points: the target sum is rounded down.
   ExpectMatchesBruteForce(RandomGames(3, 5, 25), 5, -300, 300);
+}
+
+// The model's ratings only tell where the likely assignments are; far off
+// or undefined, they must not change the result.
+TEST(JointBayesian, AnyRatingsGiveTheSameMarginals) {
+  const CResultSet rs = RandomGames(7, 3, 400);
+  for (const std::vector<double>& ratings :
+       {std::vector<double>{5000, -5000, 17}, {NAN, 0, 0}, {-1e300, 0, 1e300},
+        {40, -10, -30}})
+    ExpectMatchesBruteForce(rs, 15, -350, 350, ratings);
 }
 
 // Thousands of games make the product of their probabilities far smaller

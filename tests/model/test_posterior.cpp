@@ -156,6 +156,50 @@ TEST_F(PosteriorTest, ParameterDistsAreTheLikelihoodOfAllGames) {
   }
 }
 
+// The log-likelihood at every point, by the model's own LogLikelihood, then
+// LogNormalize: the posteriors must give exactly these probabilities,
+// whichever points they skip as too unlikely to weigh anything.
+TEST(Posterior, SameBitsAsEvaluatingEveryPoint) {
+  CResultSet rs = Tournament(5, 12, 3000);
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  bt.MinorizationMaximization(0, 0, 1e-5);
+  bt.velo[3] += 250;  // off its peak: the walk must climb first
+  CBradleyTerry scratch(crs);
+  const int n = bt.GetPlayers();
+  for (int which = 0; which < 4; which++) {
+    CCDistribution dist(1001, which == 3 ? 0 : -4500, 4500);
+    CCDistribution full(1001, which == 3 ? 0 : -4500, 4500);
+    scratch.velo = bt.velo;
+    scratch.eloAdvantage = bt.eloAdvantage;
+    scratch.eloDraw = bt.eloDraw;
+    const int player = which == 0 ? 3 : 7;
+    for (int k = 0; k < 1001; k++) {
+      const double x = full.IndexToValue(k);
+      if (which < 2) {
+        for (int j = 0; j < n; j++)
+          scratch.velo[j] = bt.velo[j] - (x - bt.velo[player]) / (n - 1);
+        scratch.velo[player] = x;
+        full.vProbability[k] = scratch.LogLikelihood(player);
+      } else {
+        (which == 2 ? scratch.eloAdvantage : scratch.eloDraw) = x;
+        full.vProbability[k] = scratch.LogLikelihood();
+      }
+    }
+    full.LogNormalize();
+    if (which < 2) bt.GetPlayerDist(player, dist);
+    if (which == 2) bt.GetAdvantageDist(dist);
+    if (which == 3) bt.GetDrawEloDist(dist);
+    int zeros = 0;
+    for (int k = 0; k < 1001; k++) {
+      ExpectSameBits(full.vProbability[k], dist.vProbability[k]);
+      zeros += dist.vProbability[k] == 0;
+    }
+    EXPECT_GT(zeros, 500) << which;  // the tails are long
+  }
+}
+
 TEST_F(PosteriorTest, WithoutInformationTheDistributionIsUniform) {
   CCDistribution dist(50, -4500, 4500);
   bt.GetPlayerDist(6, dist);  // a player without games
