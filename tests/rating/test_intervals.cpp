@@ -349,6 +349,19 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   }
 }
 
+// Two groups that never met leave the information matrix singular: the
+// likelihoods are not numbers, and are written as such.
+TEST(LOS, UndefinedLikelihoodsAreWrittenAsNan) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(2, 3, 1);
+  CEloRatingCUI cui(rs, {"A", "B", "C", "D"});
+  Cmd(cui, "mm");
+  const std::vector<std::string> lines = Lines(Cmd(cui, "los", "0 2 4"));
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ("  nan    ", lines[2].substr(1));  // then the blank diagonal
+}
+
 TEST(EmptyResultSet, EveryCommandAnswers) {
   CResultSet rs;
   CEloRatingCUI cui(rs, {});
