@@ -91,7 +91,9 @@ double CJointBayesian::CountAssignments(int players, int size) {
   if (players == 1) return 1;
   if (players == 2) return m;  // (size - k, k) for k = 1 ... size - 1
   // Pairing the players two by two, each pair summing to size, gives at
-  // least m^(players / 2) assignments.
+  // least m^(players / 2) assignments. A target sum beyond 1e8 with three
+  // players or more means tens of millions of points, and some 1e15
+  // assignments at the very least.
   if ((players / 2) * std::log(double(m)) > std::log(CountLimit) ||
       target > 100000000)
     return Infinity;

@@ -22,7 +22,7 @@ class CJointBayesian {
   CJointBayesian& operator=(const CJointBayesian&) = delete;
 
   // Number of assignments the enumeration visits for that many players on
-  // a grid of that size; infinity when it surely exceeds 1e18.
+  // a grid of that size; infinity when it surely exceeds 1e15.
   static double CountAssignments(int players, int size);
   // Rough number of elementary steps of RunComputation over these games:
   // infinity when the players are too many for the recursion's depth.
