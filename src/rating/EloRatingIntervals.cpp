@@ -51,12 +51,16 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) const {
         << "\n";
     return false;
   }
+  if (!(MinElo < MaxElo)) {
+    out << "Error: minelo must be below maxelo\n";
+    return false;
+  }
   // The grid's points, and the virtual ones half a cell outside, must be
   // numbers.
   const CDiscretization grid(Resolution, MinElo, MaxElo);
-  if (!(MinElo < MaxElo) || !std::isfinite(grid.IndexToValue(-1)) ||
+  if (!std::isfinite(grid.IndexToValue(-1)) ||
       !std::isfinite(grid.IndexToValue(Resolution))) {
-    out << "Error: minelo must be below maxelo\n";
+    out << "Error: the range from minelo to maxelo is too wide\n";
     return false;
   }
   return CheckConfidence(out);

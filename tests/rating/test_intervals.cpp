@@ -184,8 +184,10 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
        "Error: resolution must be between 1 and 1000000\n"},
       {"minelo", "4500", "Error: minelo must be below maxelo\n"},
       {"maxelo", "-5000", "Error: minelo must be below maxelo\n"},
-      {"maxelo", "1e308", "Error: minelo must be below maxelo\n"},
-      {"minelo", "-1e308", "Error: minelo must be below maxelo\n"},
+      {"maxelo", "1e308",
+       "Error: the range from minelo to maxelo is too wide\n"},
+      {"minelo", "-1e308",
+       "Error: the range from minelo to maxelo is too wide\n"},
       {"confidence", "1.5", "Error: confidence must be between 0 and 1\n"},
       {"confidence", "-0.01", "Error: confidence must be between 0 and 1\n"},
   };
