@@ -71,6 +71,7 @@ class CEloRatingCUI : public CConsoleUI {
   // Intervals and distributions
   bool CheckDistributionSettings(std::ostream& out) const;
   bool CheckConfidence(std::ostream& out) const;
+  bool CheckCovarianceSize(std::ostream& out) const;
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
                         std::ostream& out);

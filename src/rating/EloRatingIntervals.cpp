@@ -29,6 +29,10 @@ const double MaxJointWork = 6e10;
 // Wider columns of the superiority table show nothing more.
 const int MaxLOSWidth = 100;
 
+// The covariance holds four matrices of players x players doubles at once
+// (3.2 GB for 10,000 players) and its cost grows as the cube of players.
+const int MaxCovariancePlayers = 10000;
+
 // Wall-clock seconds since start, as a duration in hundredths.
 CTime ElapsedSince(std::time_t start) {
   return CTime(long(std::time(nullptr) - start) * 100);
@@ -84,8 +88,16 @@ void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
   cui.MainLoop(in, out);
 }
 
+bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) const {
+  if (GetPlayers() <= MaxCovariancePlayers) return true;
+  out << "Error: the covariance of " << GetPlayers()
+      << " players is too large to compute (at most " << MaxCovariancePlayers
+      << ")\n";
+  return false;
+}
+
 void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
-  if (!CheckConfidence(out)) return;
+  if (!CheckConfidence(out) || !CheckCovarianceSize(out)) return;
   Model.ComputeCovariance();
   Model.ComputeLikelihoodOfSuperiority();
   const double k = NormInv(Confidence);
@@ -171,6 +183,7 @@ void CEloRatingCUI::ShowDrawEloDist(std::istream& in, std::ostream& out) {
 // f ... f + p - 1 of the rating order is stronger than each other one.
 void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
                                                  std::ostream& out) {
+  if (!CheckCovarianceSize(out)) return;
   if (!fCovariance) {
     Model.ComputeCovariance();
     Model.ComputeLikelihoodOfSuperiority();

@@ -253,6 +253,19 @@ TEST(Covariance, SymmetricHalfWidthsAtTheConfidence) {
   EXPECT_EQ(INFINITY, cui.GetLower()[2]);  // no games
 }
 
+// Too many players for the full matrices: a message instead of gigabytes.
+TEST(Covariance, RefusesAHugeList) {
+  CResultSet rs;
+  rs.Append(0, 10000, 2);
+  CEloRatingCUI cui(rs, std::vector<std::string>(10001, "X"));
+  const std::string message =
+      "Error: the covariance of 10001 players is too large to compute (at "
+      "most 10000)\n";
+  EXPECT_EQ(message, Cmd(cui, "covariance"));
+  EXPECT_EQ(message, Cmd(cui, "los"));
+  EXPECT_EQ(0.0, cui.GetLower()[0]);
+}
+
 ////////////////////////////////////////////////////////////////////////////
 // los
 ////////////////////////////////////////////////////////////////////////////
