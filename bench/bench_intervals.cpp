@@ -47,7 +47,8 @@ CResultSet Generate(unsigned games, int players, unsigned seed) {
 
 std::vector<std::string> Names(int players) {
   std::vector<std::string> names;
-  for (int p = 0; p < players; p++) names.push_back("Engine " + std::to_string(p));
+  for (int p = 0; p < players; p++)
+    names.push_back("Engine " + std::to_string(p));
   return names;
 }
 
@@ -67,9 +68,9 @@ void RatingList(int players, int gamesPerPlayer) {
   Time(cui, "mm", "");
   const double covariance = Time(cui, "covariance", "");
   const double exactdist = Time(cui, "exactdist", "");
-  std::cout << players << " players, " << rs.GetGames()
-            << " games: covariance " << covariance << " s, exactdist "
-            << exactdist << " s (1001 points)\n";
+  std::cout << players << " players, " << rs.GetGames() << " games: covariance "
+            << covariance << " s, exactdist " << exactdist
+            << " s (1001 points)\n";
 }
 
 void Joint(int players, int games, const char* resolution) {
@@ -77,9 +78,9 @@ void Joint(int players, int games, const char* resolution) {
   CEloRatingCUI cui(rs, Names(players));
   Time(cui, "mm", "");
   Time(cui, "resolution", resolution);
-  std::cout << "jointdist, " << players << " players, " << games
-            << " games, " << resolution << " points: "
-            << Time(cui, "jointdist", "") << " s\n";
+  std::cout << "jointdist, " << players << " players, " << games << " games, "
+            << resolution << " points: " << Time(cui, "jointdist", "")
+            << " s\n";
 }
 
 }  // namespace

@@ -152,8 +152,10 @@ void CJointBayesian::SetReferenceNearRatings(int target) {
   }
   // Bring the sum to the target one step at a time, round the players.
   for (int i = 0; sum != target; i = (i + 1) % Players) {
-    if (sum < target && tIndex[i] < MaxIndex) tIndex[i]++, sum++;
-    else if (sum > target && tIndex[i] > 0) tIndex[i]--, sum--;
+    const int step = sum < target ? 1 : -1;
+    if (tIndex[i] + step < 0 || tIndex[i] + step > MaxIndex) continue;
+    tIndex[i] += step;
+    sum += step;
   }
   double l = 0;
   for (int i = 0; i < Players; i++) l += LogLikelihoodOfTerms(i);

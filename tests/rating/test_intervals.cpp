@@ -42,7 +42,8 @@ struct CFixture {
   CResultSet rs;
   std::vector<std::string> names;
   CFixture(int players, int games, int idle = -1) {
-    for (int p = 0; p < players; p++) names.push_back("Player" + std::to_string(p));
+    for (int p = 0; p < players; p++)
+      names.push_back("Player" + std::to_string(p));
     unsigned x = 2024;
     auto next = [&x](unsigned n) {
       x = x * 1103515245u + 12345u;
@@ -133,8 +134,12 @@ TEST(JointDist, TwoPlayersFollowTheirGames) {
   Cmd(cui, "jointdist");
 
   const double w = 1600.0 / n, A = 32.8, D = 97.3;
-  auto win = [&](double d) { return 1 / (1 + std::pow(10.0, (D - A - d) / 400)); };
-  auto loss = [&](double d) { return 1 / (1 + std::pow(10.0, (D + A + d) / 400)); };
+  auto win = [&](double d) {
+    return 1 / (1 + std::pow(10.0, (D - A - d) / 400));
+  };
+  auto loss = [&](double d) {
+    return 1 / (1 + std::pow(10.0, (D + A + d) / 400));
+  };
   CCDistribution first(n, -800, 800), second(n, -800, 800);
   for (int k = 1; k < n; k++) {
     const double delta = (n - 2 * k) * w;  // A's rating minus B's
@@ -156,10 +161,11 @@ TEST(JointDist, RefusesAnEnumerationWithoutEnd) {
   CEloRatingCUI cui(f.rs, f.names);
   Cmd(cui, "mm");
   const std::vector<double> lower = cui.GetLower(), upper = cui.GetUpper();
-  EXPECT_EQ("Error: the joint distribution of 30 players on 1001 points is "
-            "too long to enumerate; use fewer players or a lower "
-            "resolution\n",
-            Cmd(cui, "jointdist"));
+  EXPECT_EQ(
+      "Error: the joint distribution of 30 players on 1001 points is "
+      "too long to enumerate; use fewer players or a lower "
+      "resolution\n",
+      Cmd(cui, "jointdist"));
   EXPECT_EQ(lower, cui.GetLower());
   EXPECT_EQ(upper, cui.GetUpper());
   // Three points each are still too many for thirty players, two are not.
@@ -192,7 +198,8 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
       {"confidence", "-0.01", "Error: confidence must be between 0 and 1\n"},
   };
   for (const auto& c : cases)
-    for (const char* command : {"exactdist", "jointdist", "advdist", "drawdist"}) {
+    for (const char* command :
+         {"exactdist", "jointdist", "advdist", "drawdist"}) {
       CEloRatingCUI cui(f.rs, f.names);
       Cmd(cui, "mm");
       const std::vector<double> lower = cui.GetLower();
@@ -282,14 +289,15 @@ std::vector<std::string> RowNames(const std::string& out, int nameWidth) {
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') +
-         text;
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
 class LOSTest : public ::testing::Test {
  protected:
   LOSTest() : f(10, 200), cui(f.rs, f.names) { Cmd(cui, "mm"); }
-  int Number(const std::string& name) const { return std::stoi(name.substr(6)); }
+  int Number(const std::string& name) const {
+    return std::stoi(name.substr(6));
+  }
   CFixture f;
   CEloRatingCUI cui;
 };
@@ -315,8 +323,9 @@ TEST_F(LOSTest, CellsAreTruncatedLikelihoodsInRatingOrder) {
     std::string expected = f.names[row] + " ";
     for (int b = 0; b < 10; b++)
       expected += RightAligned(
-          a == b ? " "
-                 : std::to_string(long(los.Element(row, Number(names[b])) * 100)),
+          a == b
+              ? " "
+              : std::to_string(long(los.Element(row, Number(names[b])) * 100)),
           3);
     EXPECT_EQ(expected, lines[a + 1]);
   }
@@ -330,8 +339,8 @@ TEST_F(LOSTest, WidthSetsTheDigits) {
     const char* w;
     std::size_t width;
     double scale;
-  } cases[] = {{"1", 2, 10},   {"-4", 2, 10},     {"2", 2, 10},
-               {"3", 3, 100},  {"8", 8, 1e7},     {"12", 12, 1e7},
+  } cases[] = {{"1", 2, 10},      {"-4", 2, 10},          {"2", 2, 10},
+               {"3", 3, 100},     {"8", 8, 1e7},          {"12", 12, 1e7},
                {"100", 100, 1e7}, {"100000000", 100, 1e7}};
   for (const auto& c : cases) {
     const std::vector<std::string> lines =
@@ -350,10 +359,11 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   struct {
     const char* parameters;
     int first, count;
-  } cases[] = {{"2 3", 2, 3},   {"8 5", 8, 2},    {"-3 2", 0, 2},
-               {"0 0", 0, 10},  {"12 2", 0, 10},  {"3 -4", 0, 10},
-               {"abc 2", 0, 10}, {"9", 9, 1},
-               {"2147483647 2147483647", 0, 10}, {"5 2147483647", 5, 5}};
+  } cases[] = {
+      {"2 3", 2, 3},         {"8 5", 8, 2},   {"-3 2", 0, 2},
+      {"0 0", 0, 10},        {"12 2", 0, 10}, {"3 -4", 0, 10},
+      {"abc 2", 0, 10},      {"9", 9, 1},     {"2147483647 2147483647", 0, 10},
+      {"5 2147483647", 5, 5}};
   for (const auto& c : cases) {
     const std::vector<std::string> names =
         RowNames(Cmd(cui, "los", c.parameters), 7);
