@@ -11,39 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
-// Players with ratings spread like a rating list's, each meeting random
-// opponents of the whole field, with White's advantage and many draws.
-CResultSet Generate(unsigned games, int players, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> strength(0, 200);
-  std::vector<double> r(players);
-  for (double& x : r) x = strength(gen);
-  std::uniform_int_distribution<int> pick(0, players - 1);
-  std::uniform_real_distribution<double> u(0, 1);
-  const double advantage = 32.8, draw = 97.3;
-  CResultSet rs;
-  for (unsigned g = 0; g < games; g++) {
-    const int w = int(g % unsigned(players));
-    int b = pick(gen);
-    while (b == w) b = pick(gen);
-    const double delta = r[w] - r[b];
-    const double pw = 1 / (1 + std::pow(10, (draw - advantage - delta) / 400));
-    const double pl = 1 / (1 + std::pow(10, (draw + advantage + delta) / 400));
-    const double x = u(gen);
-    rs.Append(w, b, x < pw ? 2 : x < pw + pl ? 0 : 1);
-  }
-  return rs;
-}
 
 std::vector<std::string> Names(int players) {
   std::vector<std::string> names;
@@ -57,13 +31,13 @@ double Time(CEloRatingCUI& cui, const char* command, const char* parameters) {
   std::ostringstream out;
   const auto start = std::chrono::steady_clock::now();
   cui.ProcessCommand(command, parameters, in, out);
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   if (out.str().find("Error") != std::string::npos) std::cout << out.str();
   return seconds;
 }
 
 void RatingList(int players, int gamesPerPlayer) {
-  CResultSet rs = Generate(unsigned(players * gamesPerPlayer / 2), players, 7);
+  CResultSet rs = GenerateRatedGames(unsigned(players * gamesPerPlayer / 2), players, 7);
   CEloRatingCUI cui(rs, Names(players));
   Time(cui, "mm", "");
   const double covariance = Time(cui, "covariance", "");
@@ -74,7 +48,7 @@ void RatingList(int players, int gamesPerPlayer) {
 }
 
 void Joint(int players, int games, const char* resolution) {
-  CResultSet rs = Generate(unsigned(games), players, 3);
+  CResultSet rs = GenerateRatedGames(unsigned(games), players, 3);
   CEloRatingCUI cui(rs, Names(players));
   Time(cui, "mm", "");
   Time(cui, "resolution", resolution);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
 
@@ -185,14 +186,6 @@ Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs) {
   return best;
 }
 
-// Peak resident memory of this process, where the system tells it.
-std::string PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.compare(0, 6, "VmHWM:") == 0) return line.substr(6);
-  return " unknown";
-}
 
 std::string DefaultTcecDir() {
   std::filesystem::path source(__FILE__);

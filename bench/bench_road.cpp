@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
@@ -85,13 +86,6 @@ void ResetPeakMemory() {
   clear << "5";
 }
 
-std::string PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.compare(0, 6, "VmHWM:") == 0) return line.substr(6);
-  return " unknown";
-}
 
 class CStep {
  public:

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "prediction/CRandom.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 // The first half of the schedule of a double round robin, with results
 // taken from a fixed pattern.
@@ -46,7 +43,7 @@ void Run(int players, int rounds, bool halfPlayed, int simulations,
   const auto start = std::chrono::steady_clock::now();
   simulation.CountPlayedGames(rs, warnings);
   simulation.Simulate(simulations, random);
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   const long games = long(simulations) * players * (players - 1) * rounds -
                      long(simulations) * rs.GetGames();
   std::cout << players << " players, " << rounds << " round(s), "
