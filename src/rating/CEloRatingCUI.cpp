@@ -10,6 +10,7 @@
 
 #include "console/CTime.h"
 #include "distribution/NormInv.h"
+#include "rating/CStopwatch.h"
 
 const char* const CEloRatingCUI::tszCommands[] = {
     "?",          "ratings",  "details",  "offset",     "scale",
@@ -89,15 +90,6 @@ struct CHigherRating {
   }
 };
 
-// Elapsed wall-clock time of a computation, in whole seconds.
-class CStopwatch {
- public:
-  CStopwatch() : Start(std::time(nullptr)) {}
-  CTime Elapsed() const { return CTime(long(std::time(nullptr) - Start) * 100); }
-
- private:
-  std::time_t Start;
-};
 
 // Halves are rounded away from zero.
 void WriteRounded(std::ostream& out, double v) {

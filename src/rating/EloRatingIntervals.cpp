@@ -15,6 +15,7 @@
 #include "distribution/CJointBayesian.h"
 #include "distribution/NormInv.h"
 #include "rating/CEloRatingCUI.h"
+#include "rating/CStopwatch.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ const int MaxLOSWidth = 100;
 // (3.2 GB for 10,000 players) and its cost grows as the cube of players.
 const int MaxCovariancePlayers = 10000;
 
-// Wall-clock seconds since start, as a duration in hundredths.
-CTime ElapsedSince(std::time_t start) {
-  return CTime(long(std::time(nullptr) - start) * 100);
-}
 
 int ReadPlayer(const char* parameters) {
   int p = -1;
@@ -112,7 +109,7 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   const int p = ReadPlayer(parameters);
   if (!CheckDistributionSettings(out)) return;
-  const std::time_t start = std::time(nullptr);
+  const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
   for (int i = GetPlayers(); --i >= 0;) {
     if (i % 10 == 0) {
@@ -123,7 +120,7 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
     SetInterval(i, distribution);
     if (i == p) OpenDistribution(distribution, in, out);
   }
-  out << ElapsedSince(start) << "              \n";
+  out << stopwatch.Elapsed() << "              \n";
 }
 
 // The enumeration grows as resolution^(players - 1) and cannot be
@@ -139,13 +136,13 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
            "resolution\n";
     return;
   }
-  const std::time_t start = std::time(nullptr);
+  const CStopwatch stopwatch;
   CDistributionCollection collection(GetPlayers(), Resolution, MinElo, MaxElo);
   {
     CJointBayesian joint(ResultSet, collection, Model);
     joint.RunComputation();
   }
-  out << ElapsedSince(start) << "\n";
+  out << stopwatch.Elapsed() << "\n";
   for (int i = GetPlayers(); --i >= 0;) {
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
