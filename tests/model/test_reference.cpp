@@ -456,7 +456,7 @@ std::vector<double> PlainCovariance(CPlainModel& m) {
   std::vector<double> P(size_t(M) * n, -1.0 / M), X(size_t(M) * n);
   for (int k = 0; k < n; k++) P[size_t(k) * n + k] = 1 - 1.0 / M;
   for (int r = 0; r < M; r++)
-    PlainSolve(h, piv, &P[size_t(r) * n], &X[size_t(r) * n], n);
+    PlainSolve(h, piv, P.data() + size_t(r) * n, X.data() + size_t(r) * n, n);
   const std::vector<double> C = PlainProductByTranspose(X, P, M, M, n);
   std::vector<double> full(size_t(N) * N, 0.0);
   for (int i = 0; i < N; i++)
