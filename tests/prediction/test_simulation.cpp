@@ -267,6 +267,122 @@ TEST_F(SimulationTest, ConstantPointsHaveNoDeviation) {
     }
 }
 
+// The simulation written out step by step, one game and one pair's
+// probabilities at a time, every pair visited whether or not it has games
+// left: the same seed must consume the same random numbers and give the same
+// sums, rank counts and final order.
+struct Reference {
+  std::vector<int64_t> sum, sum2, rankSum, rankCount;
+  std::vector<int> ranking;
+};
+
+Reference RunReference(const CBradleyTerry& model,
+                       const std::vector<double>& elo,
+                       const std::vector<double>& stdDev, int rounds,
+                       const int* score, const CResultSet& rs, int simulations,
+                       uint32_t seed) {
+  const int n = int(elo.size());
+  CRandom<uint32_t> random(seed);
+  std::vector<int> played(n * n, 0), already(n, 0);
+  for (unsigned g = rs.GetGames(); g-- > 0;) {
+    const int w = int(rs.GetWhite(g)), b = int(rs.GetBlack(g));
+    const unsigned c = rs.GetResult(g);
+    if (played[n * b + w] < rounds) {
+      played[n * b + w]++;
+      already[w] += score[c];
+      already[b] += score[2 - c];
+    }
+  }
+  Reference ref;
+  ref.sum.assign(n, 0);
+  ref.sum2.assign(n, 0);
+  ref.rankSum.assign(n, 0);
+  ref.rankCount.assign(n * n, 0);
+  for (int p = 0; p < n; p++) ref.ranking.push_back(p);
+  for (int s = 0; s < simulations; s++) {
+    std::vector<int64_t> points(already.begin(), already.end());
+    std::vector<double> rating = elo;
+    for (int i = n - 1; i >= 0; i--) rating[i] += stdDev[i] * random.NormalValue();
+    for (int i = n - 1; i >= 0; i--)
+      for (int j = n - 1; j >= 0; j--) {
+        if (j == i) continue;
+        const double delta = rating[i] - rating[j];
+        const double pW = model.WinProbability(delta);
+        const double pL = model.LossProbability(delta);
+        for (int k = rounds - played[n * j + i]; k > 0; k--) {
+          const double u = (random.NewValue() & 0x7fffffffu) / 2147483648.0;
+          if (u < pW) {
+            points[i] += score[2];
+            points[j] += score[0];
+          } else if (u < pW + pL) {
+            points[i] += score[0];
+            points[j] += score[2];
+          } else {
+            points[i] += score[1];
+            points[j] += score[1];
+          }
+        }
+      }
+    std::sort(ref.ranking.begin(), ref.ranking.end(),
+              [&](int a, int b) { return points[a] > points[b]; });
+    for (int p = 0; p < n; p++) {
+      ref.sum[p] += points[p];
+      ref.sum2[p] += points[p] * points[p];
+    }
+    for (int r = 0; r < n; r++) {
+      ref.rankSum[ref.ranking[r]] += r;
+      ref.rankCount[n * ref.ranking[r] + r]++;
+    }
+  }
+  std::sort(ref.ranking.begin(), ref.ranking.end(),
+            [&](int a, int b) { return ref.sum[a] > ref.sum[b]; });
+  return ref;
+}
+
+TEST_F(SimulationTest, ConsumesTheRandomNumbersStepByStep) {
+  // Three and five players leave a spare normal deviate from one tournament
+  // to the next; the games played leave some pairs with fewer games to play
+  // and some with none; equal ratings without spread give many ties.
+  CResultSet played;
+  played.Append(0, 1, 2);
+  played.Append(1, 0, 1);
+  played.Append(2, 0, 0);
+  played.Append(0, 1, 0);
+  played.Append(3, 4, 1);
+  played.Append(4, 2, 2);
+  struct Case {
+    std::vector<double> elo, stdDev;
+    int rounds;
+    int score[3];
+  } cases[] = {
+      {{0, 50, -30}, {80, 0, 120}, 1, {0, 1, 2}},
+      {{0, 50, -30}, {80, 10, 120}, 2, {-1, 1, 3}},
+      {{10, 0, -20, 40, 5}, {30, 60, 0, 90, 25}, 2, {0, 1, 2}},
+      {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 3, {0, 1, 2}},
+      {{0, 0, 0, 0, 0}, {5, 5, 5, 5, 5}, 1, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    CResultSet rs;
+    for (unsigned g = 0; g < played.GetGames(); g++)
+      if (played.GetWhite(g) < c.elo.size() && played.GetBlack(g) < c.elo.size())
+        rs.Append(played.GetWhite(g), played.GetBlack(g), played.GetResult(g));
+    const int simulations = 1500;
+    const Reference ref = RunReference(model, c.elo, c.stdDev, c.rounds,
+                                       c.score, rs, simulations, 31);
+    CTournamentSimulation simulation(model, c.elo, c.stdDev, c.rounds, c.score);
+    Simulate(simulation, rs, simulations, 31);
+    const int n = int(c.elo.size());
+    for (int p = 0; p < n; p++) {
+      EXPECT_EQ(double(ref.sum[p]), simulation.GetSumOfPoints(p)) << n << " " << p;
+      EXPECT_EQ(double(ref.sum2[p]), simulation.GetSumOfSquares(p)) << n << " " << p;
+      EXPECT_EQ(ref.rankSum[p], simulation.GetRankSum(p)) << n << " " << p;
+      EXPECT_EQ(ref.ranking[p], simulation.GetRanked(p)) << n << " " << p;
+      for (int r = 0; r < n; r++)
+        EXPECT_EQ(ref.rankCount[n * p + r], simulation.GetRankCount(p, r));
+    }
+  }
+}
+
 TEST_F(SimulationTest, NoPlayers) {
   const std::vector<double> none;
   CTournamentSimulation simulation(model, none, none, 1, DefaultScore);
