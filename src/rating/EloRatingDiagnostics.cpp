@@ -176,11 +176,12 @@ void CEloRatingCUI::PlotResults(const char* parameters,
     out << "Error: the number of intervals must not be negative\n";
     return;
   }
+  // No interval can receive a game, whatever the range.
+  if (intervals == 0) return;
   if (!(M > 0 && std::isfinite(M))) {
     out << "Error: the maximum rating difference must be positive\n";
     return;
   }
-  if (intervals == 0) return;
 
   const unsigned games = ResultSet.GetGames();
   CIntervalTable table(intervals);
@@ -229,10 +230,6 @@ void CEloRatingCUI::PlotDraws(const char* parameters,
     out << "Error: the number of games per group must be positive\n";
     return;
   }
-  if (Resolution < 1) {
-    out << "Error: the resolution must be positive\n";
-    return;
-  }
 
   // Taken from the last game to the first.
   std::vector<CKeptGame> vKept;
@@ -246,6 +243,11 @@ void CEloRatingCUI::PlotDraws(const char* parameters,
 
   const size_t groups = vKept.size() / size_t(n);
   if (groups == 0) return;
+  // Only a group needs the grid of its draw rate.
+  if (Resolution < 1) {
+    out << "Error: the resolution must be positive\n";
+    return;
+  }
   std::sort(vKept.begin(), vKept.end(), HigherKey);
 
   CCDistribution distribution(Resolution, 0.0, 1.0);

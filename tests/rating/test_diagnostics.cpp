@@ -298,7 +298,9 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   CFixture f = MixedGames(5, 50);
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
-  EXPECT_EQ("", Cmd(cui, "plotres", "0"));
+  // No intervals: nothing is written, whatever the range.
+  for (const char* none : {"0", "0 0", "0 -50", "0 abc"})
+    EXPECT_EQ("", Cmd(cui, "plotres", none)) << none;
   EXPECT_EQ("Error: the number of intervals must not be negative\n",
             Cmd(cui, "plotres", "-3"));
   for (const char* M : {"10 0", "10 -50", "10 inf", "10 nan", "10 abc"})
@@ -383,12 +385,17 @@ TEST(DiagnosticsPlotdraw, FewerGamesThanAGroupAndDegenerateParameters) {
         << n;
     EXPECT_EQ("", errors);
   }
+  // A grid without points is refused once a group needs it; the count
+  // line comes first all the same, and alone when no group is formed.
   Cmd(cui, "resolution", "0");
   EXPECT_EQ("Error: the resolution must be positive\n",
-            RunCapturingErrors(cui, "plotdraw", "10", errors));
+            RunCapturingErrors(cui, "plotdraw", "10 100000", errors));
+  EXPECT_EQ("80 games left after filtering\n", errors);
+  EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "81 100000", errors));
+  EXPECT_EQ("80 games left after filtering\n", errors);
   Cmd(cui, "resolution", "-7");
   EXPECT_EQ("Error: the resolution must be positive\n",
-            RunCapturingErrors(cui, "plotdraw", "10", errors));
+            RunCapturingErrors(cui, "plotdraw", "10 100000", errors));
 
   // One game per group: every group's rate is 0 or 1.
   Cmd(cui, "resolution", "101");
