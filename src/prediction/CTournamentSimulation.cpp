@@ -168,7 +168,7 @@ float CTournamentSimulation::ExpectedPoints(int p, double m) const {
 // as the mean; rounding cannot make the variance negative.
 float CTournamentSimulation::StandardDeviation(int p, double m) const {
   const float e = ExpectedPoints(p, m);
-  const float v = float(vSum2[p] * m * m) / float(Simulations) - e * e;
+  const float v = float(vSum2[p] * (m * m)) / float(Simulations) - e * e;
   return v > 0 ? std::sqrt(v) : 0.0f;
 }
 
