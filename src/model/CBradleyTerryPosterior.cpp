@@ -32,6 +32,9 @@ int NearestIndex(const CCDistribution& d, double x) {
 // lower than its neighbour towards start and more than Cutoff below the
 // largest value met: the points beyond are lower still and get minus
 // infinity, which yields the same probabilities as computing them.
+// A point of minus infinity ends nothing: far out, a draw probability
+// computed as one minus the two wins rounds to 0 at some points and not at
+// their neighbours, and the values beyond may still weigh something.
 template <class F>
 void FillLogLikelihoods(CCDistribution& d, double start, bool concave,
                         F value) {
@@ -41,14 +44,15 @@ void FillLogLikelihoods(CCDistribution& d, double start, bool concave,
     for (int k = size; --k >= 0;) v[k] = value(k);
     return;
   }
+  const double minusInfinity = -std::numeric_limits<double>::infinity();
   const int s = NearestIndex(d, start);
   double largest = v[s] = value(s);
   auto settled = [&](int k, int previous) {
     v[k] = value(k);
     largest = std::max(largest, v[k]);
-    return v[k] < v[previous] && v[k] < largest - Cutoff;
+    return v[k] > minusInfinity && v[k] < v[previous] &&
+           v[k] < largest - Cutoff;
   };
-  const double minusInfinity = -std::numeric_limits<double>::infinity();
   int k = s + 1;
   while (k < size && !settled(k, k - 1)) k++;
   while (++k < size) v[k] = minusInfinity;

@@ -156,16 +156,8 @@ TEST_F(PosteriorTest, ParameterDistsAreTheLikelihoodOfAllGames) {
   }
 }
 
-// The log-likelihood at every point, by the model's own LogLikelihood, then
-// LogNormalize: the posteriors must give exactly these probabilities,
-// whichever points they skip as too unlikely to weigh anything.
-TEST(Posterior, SameBitsAsEvaluatingEveryPoint) {
-  CResultSet rs = Tournament(5, 12, 3000);
-  CCondensedResults crs(rs);
-  crs.AddPrior(2);
-  CBradleyTerry bt(crs);
-  bt.MinorizationMaximization(0, 0, 1e-5);
-  bt.velo[3] += 250;  // off its peak: the walk must climb first
+void ExpectSameBitsAsEveryPoint(const CCondensedResults& crs,
+                                const CBradleyTerry& bt, int minZeros) {
   CBradleyTerry scratch(crs);
   const int n = bt.GetPlayers();
   for (int which = 0; which < 4; which++) {
@@ -174,7 +166,7 @@ TEST(Posterior, SameBitsAsEvaluatingEveryPoint) {
     scratch.velo = bt.velo;
     scratch.eloAdvantage = bt.eloAdvantage;
     scratch.eloDraw = bt.eloDraw;
-    const int player = which == 0 ? 3 : 7;
+    const int player = which == 0 ? n / 4 : n - 1;
     for (int k = 0; k < 1001; k++) {
       const double x = full.IndexToValue(k);
       if (which < 2) {
@@ -191,12 +183,41 @@ TEST(Posterior, SameBitsAsEvaluatingEveryPoint) {
     if (which < 2) bt.GetPlayerDist(player, dist);
     if (which == 2) bt.GetAdvantageDist(dist);
     if (which == 3) bt.GetDrawEloDist(dist);
-    int zeros = 0;
+    int zeros = 0, differing = 0;
     for (int k = 0; k < 1001; k++) {
-      ExpectSameBits(full.vProbability[k], dist.vProbability[k]);
-      zeros += dist.vProbability[k] == 0;
+      const double a = full.vProbability[k], b = dist.vProbability[k];
+      if (std::memcmp(&a, &b, sizeof a) != 0 && differing++ == 0)
+        ADD_FAILURE() << "which " << which << ", point " << k << ": " << a
+                      << " instead of " << b;
+      zeros += b == 0;
     }
-    EXPECT_GT(zeros, 500) << which;  // the tails are long
+    EXPECT_EQ(0, differing) << which;
+    EXPECT_GE(zeros, minZeros) << which;  // the tails are long
+  }
+}
+
+// The log-likelihood at every point, by the model's own LogLikelihood, then
+// LogNormalize: the posteriors must give exactly these probabilities,
+// whichever points they skip as too unlikely to weigh anything. With a low
+// draw Elo, far out in the tails the draw probability (one minus the two
+// wins) rounds to 0 at some points and not at their neighbours: such a
+// point is no sign that the tail is over.
+TEST(Posterior, SameBitsAsEvaluatingEveryPoint) {
+  struct {
+    unsigned seed;
+    int players, games;
+    double drawElo;
+  } cases[] = {{5, 12, 3000, 97.3}, {1, 2, 10, 40}, {3, 4, 30, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawElo);
+    CResultSet rs = Tournament(c.seed, c.players, c.games);
+    CCondensedResults crs(rs);
+    crs.AddPrior(2);
+    CBradleyTerry bt(crs);
+    bt.eloDraw = c.drawElo;
+    bt.MinorizationMaximization(0, 0, 1e-5);
+    bt.velo[c.players / 4] += 250;  // off its peak: the walk must climb first
+    ExpectSameBitsAsEveryPoint(crs, bt, c.games > 1000 ? 500 : 0);
   }
 }
 
