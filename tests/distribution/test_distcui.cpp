@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
 
@@ -22,11 +23,7 @@ struct CSmall {
 
 std::string Command(CCDistributionCUI& cui, const char* command,
                     const char* parameters, int expectedCode = 0) {
-  std::istringstream in;
-  std::ostringstream out;
-  EXPECT_EQ(expectedCode, cui.ProcessCommand(command, parameters, in, out))
-      << command;
-  return out.str();
+  return CommandOutput(cui, command, parameters, "", 6, expectedCode);
 }
 
 TEST(DistributionCUI, Commands) {

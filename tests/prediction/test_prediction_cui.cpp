@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "prediction/CPredictionCUI.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
@@ -14,10 +15,7 @@ namespace {
 
 std::string Command(CConsoleUI& cui, const char* command,
                     const char* parameters = "", const char* input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  EXPECT_EQ(0, cui.ProcessCommand(command, parameters, in, out));
-  return out.str();
+  return CommandOutput(cui, command, parameters, input);
 }
 
 // A rating list in which "Ann" occurs twice, "Dee" has no games and "Extra"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "rating/CEloRatingCUI.h"
@@ -24,11 +25,7 @@ const double D = 97.3;  // default draw Elo
 // they can be compared closely.
 std::string Cmd(CEloRatingCUI& cui, const char* command,
                 const std::string& parameters = "") {
-  std::istringstream in;
-  std::ostringstream out;
-  out.precision(17);
-  EXPECT_EQ(0, cui.ProcessCommand(command, parameters.c_str(), in, out));
-  return out.str();
+  return CommandOutput(cui, command, parameters, "", 17);
 }
 
 // Runs one command and also returns what it wrote to standard error.

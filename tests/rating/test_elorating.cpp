@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "rating/CEloRatingCUI.h"
@@ -13,10 +14,7 @@ namespace {
 
 std::string Command(CEloRatingCUI& cui, const char* command,
                 const char* parameters = "") {
-  std::istringstream in;
-  std::ostringstream out;
-  EXPECT_EQ(0, cui.ProcessCommand(command, parameters, in, out));
-  return out.str();
+  return CommandOutput(cui, command, parameters);
 }
 
 // Four players whose games leave every rating finite even without a prior.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "rating/CEloRatingCUI.h"
@@ -22,11 +23,7 @@ namespace {
 std::string Cmd(CEloRatingCUI& cui, const char* command,
                 const std::string& parameters = "",
                 const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  out.precision(17);
-  EXPECT_EQ(0, cui.ProcessCommand(command, parameters.c_str(), in, out));
-  return out.str();
+  return CommandOutput(cui, command, parameters, input, 17);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
