@@ -249,6 +249,27 @@ void CConsoleUI::AddChild(CConsoleUI* child, std::istream&, std::ostream&) {
   listChildren.Add(child);
 }
 
+CConsoleUI& CConsoleUI::Root() {
+  CConsoleUI* p = this;
+  while (p->pcuiParent != nullptr) p = p->pcuiParent;
+  return *p;
+}
+
+const CConsoleUI& CConsoleUI::Root() const {
+  const CConsoleUI* p = this;
+  while (p->pcuiParent != nullptr) p = p->pcuiParent;
+  return *p;
+}
+
+std::ostream& CConsoleUI::ReportError(std::ostream& out) {
+  Root().fCommandFailed = true;
+  return out;
+}
+
+bool CConsoleUI::CommandFailed() const { return Root().fCommandFailed; }
+
+void CConsoleUI::ClearCommandFailed() { Root().fCommandFailed = false; }
+
 int CConsoleUI::ArrayLookup(const char* word, const char* const* table) {
   for (int i = 0; table[i] != nullptr; i++)
     if (std::strcmp(word, table[i]) == 0) return i;

@@ -52,6 +52,13 @@ class CConsoleUI {
     out << value << "\n";
   }
 
+  // The one way a command reports an error: the caller writes the message to
+  // the returned stream exactly as before, and the running command counts as
+  // failed (the flag is kept by the root of the chain of interfaces).
+  std::ostream& ReportError(std::ostream& out);
+  bool CommandFailed() const;
+  void ClearCommandFailed();
+
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
 
@@ -63,6 +70,10 @@ class CConsoleUI {
   CConsoleUI* pcuiParent;
   int fPrompt;
   int Status;
+  bool fCommandFailed = false;
+
+  CConsoleUI& Root();
+  const CConsoleUI& Root() const;
 
   void PrintSeparator(std::ostream& out) const;
   void RunMyself(int n, std::istream& in, std::ostream& out);
