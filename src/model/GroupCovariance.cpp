@@ -1,0 +1,125 @@
+#include "model/GroupCovariance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "model/CBradleyTerry.h"
+#include "model/CCondensedResults.h"
+#include "model/CLUDecomposition.h"
+#include "model/CMatrix.h"
+#include "model/PlayerGroups.h"
+
+namespace {
+
+const double Infinity = std::numeric_limits<double>::infinity();
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// -(ln 10 / 400)^2: turns second derivatives with respect to ln(strength)
+// into second derivatives with respect to Elo. The same constant as the
+// model's, so that the results agree to the last bit.
+const double MinusC = -3.3136863190489995e-05;
+
+double PowerOfTen(double elo) { return std::pow(10.0, elo * 0.0025); }
+
+// Covariance of one group's players (vPlayer, increasing; vIndex maps a
+// player to his place in it), written into their rows and columns.
+void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
+                  const std::vector<int>& vIndex,
+                  const PairCurvatureFunction& curvature,
+                  CMatrix& mCovariance) {
+  const int m = int(vPlayer.size());
+  const int n = m - 1;
+
+  CMatrix mH(n, n);
+  std::fill(mH.Row(0), mH.Row(0) + mH.GetSize(), 0.0);
+  for (int a = n; --a >= 0;) {
+    const int i = vPlayer[a];
+    double sum = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const double h = curvature(i, k);
+      sum += h;
+      const int b = vIndex[crs.GetResult(i, k).Opponent];
+      if (b != n) mH.Element(a, b) = MinusC * h;
+    }
+    mH.Element(a, a) = -MinusC * sum;
+  }
+
+  CLUDecomposition lu(n);
+  std::vector<int> vPivot(size_t(std::max(n, 1)));
+  lu.Decompose(mH.Row(0), vPivot.data());
+
+  CMatrix mP(m, n);
+  std::fill(mP.Row(0), mP.Row(0) + mP.GetSize(), -1.0 / m);
+  for (int k = 0; k < n; k++) mP.Element(k, k) = 1.0 - 1.0 / m;
+
+  CMatrix mX(m, n);
+  lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), m);
+  CMatrix mC(0, 0);
+  mC.SetProductByTranspose(mX, mP);
+  for (int a = 0; a < m; a++)
+    for (int b = 0; b < m; b++)
+      mCovariance.Element(vPlayer[a], vPlayer[b]) = mC.Element(a, b);
+}
+
+}  // namespace
+
+PairCurvatureFunction ModelPairCurvature(const CBradleyTerry& model,
+                                         const CCondensedResults& crs) {
+  auto gamma = std::make_shared<std::vector<double>>(model.velo.size());
+  for (size_t i = 0; i < gamma->size(); i++)
+    (*gamma)[i] = PowerOfTen(model.velo[i]);
+  const double thetaW = PowerOfTen(model.eloAdvantage);
+  const double thetaD = PowerOfTen(model.eloDraw);
+  return [gamma, thetaW, thetaD, &crs](int i, int k) {
+    const CCondensedResult& e = crs.GetResult(i, k);
+    const double gi = (*gamma)[i];
+    const double gj = (*gamma)[e.Opponent];
+    const double a = thetaW * gi + thetaD * gj;
+    const double b = thetaW * gj + thetaD * gi;
+    const double c = thetaW * thetaD * gi + gj;
+    const double d = gi + thetaW * thetaD * gj;
+    return gi * gj * thetaW * thetaD *
+           ((e.w_ij + e.d_ij) / (a * a) + (e.w_ji + e.d_ji) / (b * b) +
+            (e.d_ij + e.l_ij) / (c * c) + (e.d_ji + e.l_ji) / (d * d));
+  };
+}
+
+void ComputeGroupCovariance(const CCondensedResults& crs,
+                            const CPlayerGroups& groups,
+                            const PairCurvatureFunction& curvature,
+                            CMatrix& mCovariance) {
+  const int players = crs.GetPlayers();
+  mCovariance.SetSize(players, players);
+  if (players == 0) return;
+
+  // Players of each group in increasing order, and each one's place there.
+  std::vector<std::vector<int>> vvMember(size_t(groups.GetGroups()));
+  std::vector<int> vIndex(players, -1);
+  for (int i = 0; i < players; i++) {
+    const int g = groups.vGroup[i];
+    if (g < 0) continue;
+    vIndex[i] = int(vvMember[g].size());
+    vvMember[g].push_back(i);
+  }
+
+  for (int i = 0; i < players; i++)
+    for (int j = 0; j < players; j++) {
+      const int gi = groups.vGroup[i], gj = groups.vGroup[j];
+      mCovariance.Element(i, j) = gi >= 0 && gj >= 0 && gi != gj ? NaN : 0.0;
+    }
+
+  for (const std::vector<int>& vPlayer : vvMember)
+    ComputeBlock(crs, vPlayer, vIndex, curvature, mCovariance);
+  for (int i = 0; i < players; i++)
+    if (groups.vGroup[i] < 0) mCovariance.Element(i, i) = Infinity;
+}
+
+void ComputeGroupCovariance(const CBradleyTerry& model,
+                            const CCondensedResults& crs,
+                            CMatrix& mCovariance) {
+  ComputeGroupCovariance(crs, FindPlayerGroups(crs),
+                         ModelPairCurvature(model, crs), mCovariance);
+}
