@@ -182,10 +182,7 @@ namespace {
 const std::size_t OutputBufferBytes = 64 * 1024;
 }
 
-CDescriptorOutputBuffer::CDescriptorOutputBuffer()
-    : vBuffer(OutputBufferBytes) {
-  setp(nullptr, nullptr);
-}
+CDescriptorOutputBuffer::CDescriptorOutputBuffer() { setp(nullptr, nullptr); }
 
 CDescriptorOutputBuffer::~CDescriptorOutputBuffer() { Discard(); }
 
@@ -194,6 +191,7 @@ void CDescriptorOutputBuffer::Attach(int newFd, bool truncateFirst) {
   fd = newFd;
   fTruncatePending = truncateFirst;
   fFailed = false;
+  vBuffer.resize(OutputBufferBytes);  // only files actually opened need one
   setp(vBuffer.data(), vBuffer.data() + vBuffer.size());
 }
 
