@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <utility>
 
 #include "model/CCondensedResults.h"
+#include "model/FitConstants.h"
 #include "model/CLUDecomposition.h"
 
 namespace {
@@ -33,15 +34,15 @@ const int MaxIterations = 10000;
 
 }  // namespace
 
-CBradleyTerry::CBradleyTerry(const CCondensedResults& crs)
-    : crs(crs),
-      velo(crs.GetPlayers(), 0.0),
+CBradleyTerry::CBradleyTerry(const CCondensedResults& results)
+    : crs(results),
+      velo(results.GetPlayers(), 0.0),
       eloAdvantage(32.8),
       eloDraw(97.3),
       mCovariance(0, 0),
       mLOS(0, 0),
-      vGamma1(crs.GetPlayers(), 0.0),
-      vGamma2(crs.GetPlayers(), 0.0),
+      vGamma1(results.GetPlayers(), 0.0),
+      vGamma2(results.GetPlayers(), 0.0),
       pdGamma(vGamma1.data()),
       pdNextGamma(vGamma2.data()),
       thetaW(PowerOfTen(eloAdvantage)),
@@ -154,21 +155,22 @@ double CBradleyTerry::GetDifference(int n, const double* pd1,
 namespace {
 
 // The difference is written in the default format (six significant digits),
-// whatever format std::cout was left in.
-void WriteProgress(int iteration, double diff) {
-  const std::ios_base::fmtflags flags = std::cout.flags();
-  const std::streamsize precision = std::cout.precision(6);
-  std::cout.unsetf(std::ios_base::floatfield);
-  std::cout << "Iteration " << iteration << ": " << diff << " \n";
-  std::cout.flush();
-  std::cout.flags(flags);
-  std::cout.precision(precision);
+// whatever format the stream was left in.
+void WriteProgress(std::ostream& progress, int iteration, double diff) {
+  const std::ios_base::fmtflags flags = progress.flags();
+  const std::streamsize precision = progress.precision(6);
+  progress.unsetf(std::ios_base::floatfield);
+  progress << "Iteration " << iteration << ": " << diff << " \n";
+  progress.flush();
+  progress.flags(flags);
+  progress.precision(precision);
 }
 
 }  // namespace
 
 void CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
-                                             double epsilon) {
+                                             double epsilon,
+                                             std::ostream* pProgress) {
   const int n = GetPlayers();
   thetaW = fThetaW ? 1.0 : PowerOfTen(eloAdvantage);
   thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
@@ -188,7 +190,8 @@ void CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
       thetaD = t;
     }
     if (diff < epsilon) break;
-    if (++iteration % 100 == 0) WriteProgress(iteration, diff);
+    if (++iteration % 100 == 0 && pProgress)
+      WriteProgress(*pProgress, iteration, diff);
     if (iteration >= MaxIterations) break;
   }
 
@@ -219,7 +222,7 @@ void CBradleyTerry::CentreRatings() {
   }
 }
 
-void CBradleyTerry::ELOstat(double epsilon) {
+void CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
   const int n = GetPlayers();
   double* pdOld = pdGamma;
   double* pdNew = pdNextGamma;
@@ -256,7 +259,7 @@ void CBradleyTerry::ELOstat(double epsilon) {
       if (d > diff) diff = d;
     }
     if (diff < epsilon) {
-      std::cout << iteration + 1 << " iterations\n";
+      if (pProgress) *pProgress << iteration + 1 << " iterations\n";
       break;
     }
     if (++iteration >= MaxIterations) {
@@ -440,7 +443,7 @@ void CBradleyTerry::ELOstatIntervals(double* pdLower, double* pdUpper) const {
     }
     const double s = std::sqrt(std::max(v, 0.0) / (games * games));
     const double elo = ScoreToElo(ClampScore(p));
-    pdLower[i] = elo - ScoreToElo(ClampScore(p - 1.95996 * s));
-    pdUpper[i] = ScoreToElo(ClampScore(p + 1.95996 * s)) - elo;
+    pdLower[i] = elo - ScoreToElo(ClampScore(p - NormalQuantile95 * s));
+    pdUpper[i] = ScoreToElo(ClampScore(p + NormalQuantile95 * s)) - elo;
   }
 }

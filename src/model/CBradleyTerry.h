@@ -4,6 +4,7 @@
 #ifndef ELORATE_CBRADLEYTERRY_H
 #define ELORATE_CBRADLEYTERRY_H
 
+#include <iosfwd>
 #include <vector>
 
 #include "model/CMatrix.h"
@@ -13,7 +14,7 @@ class CCondensedResults;
 
 class CBradleyTerry {
  public:
-  explicit CBradleyTerry(const CCondensedResults& crs);
+  explicit CBradleyTerry(const CCondensedResults& results);
   CBradleyTerry(const CBradleyTerry&) = delete;
   CBradleyTerry& operator=(const CBradleyTerry&) = delete;
 
@@ -35,11 +36,13 @@ class CBradleyTerry {
   static double GetDifference(int n, const double* pd1, const double* pd2);
 
   // Fits the ratings, and the advantage (fThetaW) and the draw Elo
-  // (fThetaD) when asked; progress lines go to standard output.
-  void MinorizationMaximization(int fThetaW, int fThetaD, double epsilon);
-  // Ratings by the ELOstat iteration; writes its iteration count to
-  // standard output.
-  void ELOstat(double epsilon);
+  // (fThetaD) when asked; every hundredth iteration is reported on
+  // *pProgress, when given.
+  void MinorizationMaximization(int fThetaW, int fThetaD, double epsilon,
+                                std::ostream* pProgress = nullptr);
+  // Ratings by the ELOstat iteration; the number of iterations it took to
+  // converge is written to *pProgress, when given.
+  void ELOstat(double epsilon, std::ostream* pProgress = nullptr);
 
   double LogLikelihood() const;
   double LogLikelihood(int player) const;  // the games of one player

@@ -5,11 +5,16 @@
 #include <ctime>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <set>
 #include <sstream>
 
 #include "console/CTime.h"
 #include "distribution/NormInv.h"
+#include "model/FitConstants.h"
+#include "model/ModelChecks.h"
+#include "model/RatingList.h"
+#include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
 
 const char* const CEloRatingCUI::tszCommands[] = {
@@ -76,37 +81,6 @@ const char szHelp[] =
     "\n"
     "pairstats i j ... get stats between players i and j\n"
     "\n";
-
-const double Tolerance = 0.00001;
-
-// Orders player numbers by decreasing rating. A rating that is not a number
-// sorts after every other, so that the order stays well defined.
-struct CHigherRating {
-  const std::vector<double>& velo;
-  bool operator()(int a, int b) const {
-    double x = velo[a], y = velo[b];
-    if (std::isnan(y)) return !std::isnan(x);
-    return x > y;
-  }
-};
-
-
-// Halves are rounded away from zero.
-void WriteRounded(std::ostream& out, double v) {
-  if (!std::isfinite(v)) {
-    out << v;
-    return;
-  }
-  out << long(v > 0 ? v + 0.5 : v - 0.5);
-}
-
-float SumOfCounts(const CCondensedResult& r) {
-  return r.w_ij + r.d_ij + r.l_ij + r.w_ji + r.d_ji + r.l_ji;
-}
-
-double ScoreOfOwner(const CCondensedResult& r) {
-  return r.w_ij + r.l_ji + (r.d_ij + r.d_ji) / 2;
-}
 }  // namespace
 
 CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
@@ -242,6 +216,22 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
 }
 
 ////////////////////////////////////////////////////////////////////////////
+// Streams
+////////////////////////////////////////////////////////////////////////////
+
+// Progress of the fits goes to standard output, not to the command's
+// stream, so that it shows while the output is redirected.
+std::ostream& CEloRatingCUI::Progress() const { return std::cout; }
+
+// Remarks about the data a command works on, beside its output.
+std::ostream& CEloRatingCUI::Notice() const { return std::cerr; }
+
+CRatingListSource CEloRatingCUI::ListSource() const {
+  return {ResultSet, CondensedResults, Model.velo, vName,
+          vLower,    vUpper,           EloScale,   EloOffset};
+}
+
+////////////////////////////////////////////////////////////////////////////
 // Parameters
 ////////////////////////////////////////////////////////////////////////////
 
@@ -258,17 +248,10 @@ void CEloRatingCUI::SetPrior(const char* parameters, std::ostream& out) {
 
 void CEloRatingCUI::PrintPriorPreview(std::ostream& out) const {
   out << "With this prior, you will get the following Elo differences:\n";
-  CResultSet rs;
-  for (int k = 1; k <= 5; k++) {
-    rs.Append(0, 1, 2);
-    CCondensedResults crs(rs);
-    crs.AddPrior(Prior);
-    CBradleyTerry bt(crs);
-    bt.eloAdvantage = Model.eloAdvantage;
-    bt.eloDraw = Model.eloDraw;
-    bt.MinorizationMaximization(0, 0, Tolerance);
-    out << k << "-0 : +" << bt.velo[0] - bt.velo[1] << "\n";
-  }
+  const std::vector<double> vDifference =
+      PriorPreview(Prior, Model.eloAdvantage, Model.eloDraw);
+  for (size_t k = 0; k < vDifference.size(); k++)
+    out << k + 1 << "-0 : +" << vDifference[k] << "\n";
 }
 
 // elo [p] [elo]: shows player p's displayed rating; a second value replaces
@@ -278,8 +261,8 @@ void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
   unsigned p = 0;
   is >> p;
   if (p >= unsigned(GetPlayers())) {
-    out << "Player out of range (should be in 0-" << GetPlayers() - 1
-        << ")\n";
+    ReportError(out) << "Player out of range (should be in 0-"
+                     << GetPlayers() - 1 << ")\n";
     return;
   }
   double x = DisplayedRating(p);
@@ -310,7 +293,7 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
       EloOffset = x - Model.velo[i] * EloScale;
       return;
     }
-  out << "Error: unknow player " << name << "\n";
+  ReportError(out) << "Error: unknow player " << name << "\n";
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -322,7 +305,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   int a = 0, d = 0;
   std::istringstream(parameters) >> a >> d;
   CStopwatch stopwatch;
-  Model.MinorizationMaximization(a, d, Tolerance);
+  Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   out << stopwatch.Elapsed() << "\n";
   ComputeVariance();
   fCovariance = 0;
@@ -335,7 +318,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
 void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CondensedResults.AddPrior(-Prior);
   CStopwatch stopwatch;
-  Model.ELOstat(Tolerance);
+  Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   out << stopwatch.Elapsed() << "\n";
   CondensedResults.AddPrior(Prior);
@@ -357,9 +340,7 @@ void CEloRatingCUI::ComputeVariance() {
 // Listings
 ////////////////////////////////////////////////////////////////////////////
 
-void CEloRatingCUI::SortOrder() {
-  std::sort(vOrder.begin(), vOrder.end(), CHigherRating{Model.velo});
-}
+void CEloRatingCUI::SortOrder() { SortByRating(vOrder, Model.velo); }
 
 namespace {
 // Reads one name per line. A last line without a newline counts too.
@@ -379,22 +360,8 @@ std::set<std::string> ReadNames(const std::string& fileName) {
   }
   return names;
 }
-}  // namespace
 
-void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
-  int min = 1;
-  std::string fileName;
-  int fFullRank = 0;
-  std::istringstream(parameters) >> min >> fileName >> fFullRank;
-  if (min < 1) min = 1;
-  std::set<std::string> names = ReadNames(fileName);
-
-  SortOrder();
-  CCondensedResults crs(ResultSet);
-  std::ios::fmtflags flags = out.flags();
-  std::streamsize precision = out.precision();
-  int w = std::max(NameWidth, 4);
-
+void WriteRatingHeading(std::ostream& out, int w) {
   out << std::right << std::setw(3) << "Rank" << " " << std::left
       << std::setw(w) << "Name" << " " << std::right << std::setw(7) << "Elo"
       << " " << std::setw(9) << "Diff" << " " << std::setw(5) << "  +" << " "
@@ -402,79 +369,95 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
       << std::setw(6) << "Score" << " " << std::setw(9) << "Oppo." << " "
       << std::setw(6) << "Draws" << " " << std::setw(6) << "Win" << " "
       << std::setw(15) << "W-L-D" << " " << "\n";
+}
 
-  int listed = 0;
-  double previous = 0;
-  for (int r = 0; r < GetPlayers(); r++) {
-    int p = vOrder[r];
-    float G = crs.CountGames(p);
-    if (G < min) continue;
-    if (!names.empty() && names.count(vName[p]) == 0) continue;
-    listed++;
-    double S = crs.Score(p);
-    float D = crs.CountDraws(p);
-    double W = S - D / 2;
-    double L = G - W - D;
-    double rating = DisplayedRating(p);
-    double difference = listed == 1 ? 0 : rating - previous;
-    previous = rating;
+// Percentages are computed from the counts as the list always showed them.
+void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
+  out << std::right << std::setw(4) << row.Rank << " " << std::left
+      << std::setw(w) << row.Name << " " << std::right << std::fixed
+      << std::setprecision(2) << std::setw(8) << row.Elo << " "
+      << std::setw(8) << row.Diff << " " << std::setw(7) << row.Plus << " "
+      << std::setw(7) << row.Minus << " " << std::setprecision(0)
+      << std::setw(8) << row.Games << " " << std::setprecision(2)
+      << std::setw(6) << 100 * row.Points / row.Games << "% " << " "
+      << std::setw(7) << row.Opponents << " " << std::setw(6)
+      << 100 * row.Drawn / row.Games << "% " << std::setw(6)
+      << 100 * row.Won / row.Games << "% " << std::setprecision(0)
+      << std::setw(9) << row.Won << "-" << row.Lost << "-" << row.Drawn
+      << "\n";
+}
 
-    out << std::right << std::setw(4) << (fFullRank ? r + 1 : listed) << " "
-        << std::left << std::setw(w) << vName[p] << " " << std::right
-        << std::fixed << std::setprecision(2) << std::setw(8) << rating << " "
-        << std::setw(8) << difference << " " << std::setw(7)
-        << EloScale * vUpper[p] << " " << std::setw(7) << EloScale * vLower[p]
-        << " " << std::setprecision(0) << std::setw(8) << G << " "
-        << std::setprecision(2) << std::setw(6) << 100 * S / G << "% "
-        << " " << std::setw(7)
-        << CondensedResults.AverageOpponent(p, Model.velo.data()) * EloScale +
-               EloOffset
-        << " " << std::setw(6) << 100 * D / G << "% " << std::setw(6)
-        << 100 * W / G << "% " << std::setprecision(0) << std::setw(9) << W
-        << "-" << L << "-" << D << "\n";
+// Halves are rounded away from zero.
+void WriteRounded(std::ostream& out, double v) {
+  if (!std::isfinite(v)) {
+    out << v;
+    return;
   }
+  out << long(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+// Games, then points for and against, in columns of 5.
+void WriteRecord(std::ostream& out, float games, double points) {
+  out << std::setw(5) << games << " (" << std::setw(5) << points << " : "
+      << std::setw(5) << games - points << ") ";
+}
+}  // namespace
+
+void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
+  CRatingFilter filter;
+  std::string fileName;
+  int fFullRank = 0;
+  std::istringstream(parameters) >> filter.MinGames >> fileName >> fFullRank;
+  if (filter.MinGames < 1) filter.MinGames = 1;
+  filter.Names = ReadNames(fileName);
+  filter.fFullRank = fFullRank != 0;
+
+  SortOrder();
+  const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
+  std::ios::fmtflags flags = out.flags();
+  std::streamsize precision = out.precision();
+  const int w = std::max(NameWidth, 4);
+  WriteRatingHeading(out, w);
+  for (const CRatingRow& row : rows) WriteRatingRow(out, w, row);
   out.flags(flags);
   out.precision(precision);
 }
 
 void CEloRatingCUI::ListDetails(std::ostream& out) {
   SortOrder();
+  const std::vector<CPlayerRecord> records = PlayerRecords(ListSource(), vOrder);
   std::ios::fmtflags flags = out.flags();
   std::streamsize precision = out.precision();
   out << std::fixed << std::setprecision(1);
-  CCondensedResults crs(ResultSet);
-  int w = std::max(NameWidth, 4);
-  CHigherRating higher{Model.velo};
+  const int w = std::max(NameWidth, 4);
 
-  for (int r = 1; r <= GetPlayers(); r++) {
-    int p = vOrder[r - 1];
-    float G = crs.CountGames(p);
-    double S = crs.Score(p);
-    out << std::right << std::setw(4) << r << " " << std::left << std::setw(w)
-        << vName[p] << " " << std::right << std::setw(5);
-    WriteRounded(out, DisplayedRating(p));
-    out << " " << std::setw(5) << G << " (" << std::setw(5) << S << " : "
-        << std::setw(5) << G - S << ") \n";
-
-    std::vector<const CCondensedResult*> vEntry;
-    for (int k = 0; k < crs.GetOpponents(p); k++)
-      vEntry.push_back(&crs.GetResult(p, k));
-    std::sort(vEntry.begin(), vEntry.end(),
-              [&](const CCondensedResult* a, const CCondensedResult* b) {
-                return higher(a->Opponent, b->Opponent);
-              });
-    for (const CCondensedResult* e : vEntry) {
-      float g = SumOfCounts(*e);
-      double s = ScoreOfOwner(*e);
+  for (const CPlayerRecord& player : records) {
+    out << std::right << std::setw(4) << player.Rank << " " << std::left
+        << std::setw(w) << player.Name << " " << std::right << std::setw(5);
+    WriteRounded(out, player.Elo);
+    out << " ";
+    WriteRecord(out, player.Games, player.Points);
+    out << "\n";
+    for (const COpponentRecord& e : player.vOpponent) {
       out << std::setw(4) << " " << " " << std::left << std::setw(w) << " "
-          << " " << std::right << std::setw(5) << " " << " " << std::setw(5)
-          << g << " (" << std::setw(5) << s << " : " << std::setw(5) << g - s
-          << ") " << std::left << std::setw(w) << vName[e->Opponent] << " "
-          << std::right << std::setw(5);
-      WriteRounded(out, DisplayedRating(e->Opponent));
+          << " " << std::right << std::setw(5) << " " << " ";
+      WriteRecord(out, e.Games, e.Points);
+      out << std::left << std::setw(w) << e.Name << " " << std::right
+          << std::setw(5);
+      WriteRounded(out, e.Elo);
       out << "\n";
     }
   }
   out.flags(flags);
   out.precision(precision);
+}
+
+////////////////////////////////////////////////////////////////////////////
+// Tournament prediction
+////////////////////////////////////////////////////////////////////////////
+
+// Opens the prediction interface over this one and runs it until it closes.
+void CEloRatingCUI::OpenPrediction(std::istream& in, std::ostream& out) {
+  CPredictionCUI cui(*this, Modal);
+  cui.MainLoop(in, out);
 }

@@ -11,6 +11,8 @@
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
 
+struct CRatingListSource;
+
 class CEloRatingCUI : public CConsoleUI {
  public:
   CEloRatingCUI(const CResultSet& rs, const std::vector<std::string>& names,
@@ -51,6 +53,11 @@ class CEloRatingCUI : public CConsoleUI {
   double DisplayedRating(int player) const {
     return Model.velo[player] * EloScale + EloOffset;
   }
+  // Where the commands report their progress (the fits' iterations) and
+  // remarks about the data beside their output.
+  std::ostream& Progress() const;
+  std::ostream& Notice() const;
+  CRatingListSource ListSource() const;
 
   // Parameters
   void SetPrior(const char* parameters, std::ostream& out);
@@ -69,9 +76,9 @@ class CEloRatingCUI : public CConsoleUI {
   void ListDetails(std::ostream& out);
 
   // Intervals and distributions
-  bool CheckDistributionSettings(std::ostream& out) const;
-  bool CheckConfidence(std::ostream& out) const;
-  bool CheckCovarianceSize(std::ostream& out) const;
+  bool CheckDistributionSettings(std::ostream& out);
+  bool CheckConfidence(std::ostream& out);
+  bool CheckCovarianceSize(std::ostream& out);
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
                         std::ostream& out);
@@ -92,8 +99,8 @@ class CEloRatingCUI : public CConsoleUI {
   // Diagnostics
   void PrintProbability(const char* parameters, std::ostream& out) const;
   void PrintLikelihood(std::ostream& out) const;
-  void PlotResults(const char* parameters, std::ostream& out) const;
-  void PlotDraws(const char* parameters, std::ostream& out) const;
+  void PlotResults(const char* parameters, std::ostream& out);
+  void PlotDraws(const char* parameters, std::ostream& out);
   void PrintPairStatistics(const char* parameters, std::ostream& out);
 };
 

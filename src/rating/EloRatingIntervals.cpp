@@ -14,6 +14,7 @@
 #include "distribution/CDistributionCollection.h"
 #include "distribution/CJointBayesian.h"
 #include "distribution/NormInv.h"
+#include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "rating/CStopwatch.h"
 
@@ -46,14 +47,14 @@ int ReadPlayer(const char* parameters) {
 // A grid without points, an empty or unbounded Elo range, or a confidence
 // that is no probability would give meaningless bounds: the command is
 // refused and nothing changes.
-bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) const {
+bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) {
   if (Resolution < 1 || Resolution > MaxResolution) {
-    out << "Error: resolution must be between 1 and " << MaxResolution
-        << "\n";
+    ReportError(out) << "Error: resolution must be between 1 and "
+                     << MaxResolution << "\n";
     return false;
   }
   if (!(MinElo < MaxElo)) {
-    out << "Error: minelo must be below maxelo\n";
+    ReportError(out) << "Error: minelo must be below maxelo\n";
     return false;
   }
   // The grid's points, and the virtual ones half a cell outside, must be
@@ -61,15 +62,15 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) const {
   const CDiscretization grid(Resolution, MinElo, MaxElo);
   if (!std::isfinite(grid.IndexToValue(-1)) ||
       !std::isfinite(grid.IndexToValue(Resolution))) {
-    out << "Error: the range from minelo to maxelo is too wide\n";
+    ReportError(out) << "Error: the range from minelo to maxelo is too wide\n";
     return false;
   }
   return CheckConfidence(out);
 }
 
-bool CEloRatingCUI::CheckConfidence(std::ostream& out) const {
+bool CEloRatingCUI::CheckConfidence(std::ostream& out) {
   if (Confidence >= 0 && Confidence <= 1) return true;
-  out << "Error: confidence must be between 0 and 1\n";
+  ReportError(out) << "Error: confidence must be between 0 and 1\n";
   return false;
 }
 
@@ -85,11 +86,11 @@ void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
   cui.MainLoop(in, out);
 }
 
-bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) const {
+bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   if (GetPlayers() <= MaxCovariancePlayers) return true;
-  out << "Error: the covariance of " << GetPlayers()
-      << " players is too large to compute (at most " << MaxCovariancePlayers
-      << ")\n";
+  ReportError(out) << "Error: the covariance of " << GetPlayers()
+                   << " players is too large to compute (at most "
+                   << MaxCovariancePlayers << ")\n";
   return false;
 }
 
@@ -130,10 +131,10 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
   const int p = ReadPlayer(parameters);
   if (!CheckDistributionSettings(out)) return;
   if (!(CJointBayesian::EstimateWork(ResultSet, Resolution) <= MaxJointWork)) {
-    out << "Error: the joint distribution of " << GetPlayers()
-        << " players on " << Resolution
-        << " points is too long to enumerate; use fewer players or a lower "
-           "resolution\n";
+    ReportError(out) << "Error: the joint distribution of " << GetPlayers()
+                     << " players on " << Resolution
+                     << " points is too long to enumerate; use fewer players "
+                        "or a lower resolution\n";
     return;
   }
   const CStopwatch stopwatch;
@@ -168,7 +169,7 @@ void CEloRatingCUI::ShowAdvantageDist(std::istream& in, std::ostream& out) {
 void CEloRatingCUI::ShowDrawEloDist(std::istream& in, std::ostream& out) {
   if (!CheckDistributionSettings(out)) return;
   if (!(MaxElo > 0)) {
-    out << "Error: maxelo must be above 0 for the draw Elo\n";
+    ReportError(out) << "Error: maxelo must be above 0 for the draw Elo\n";
     return;
   }
   CCDistribution distribution(Resolution, std::max(MinElo, 0.0), MaxElo);
@@ -198,26 +199,20 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
   double scale = 1;
   for (int d = 0; d < digits; d++) scale *= 10;
 
-  if (f < 0) f = 0;
-  if (p > rows - f) p = rows - f;  // f + p > rows, without overflow
-  if (p <= 0) {
-    f = 0;
-    p = rows;
-  }
-
   SortOrder();
+  const CSuperiorityTable table = SuperiorityTable(Model.mLOS, vOrder, f, p);
   const std::ios::fmtflags flags = out.flags();
   out << std::right << std::setw(NameWidth) << " " << " ";
-  for (int c = f; c < f + p; c++)
-    out << std::setw(w) << vName[vOrder[c]].substr(0, std::size_t(w - 1));
+  for (int c : table.vPlayer)
+    out << std::setw(w) << vName[c].substr(0, std::size_t(w - 1));
   out << "\n";
   out.flush();
 
-  for (int r = f; r < f + p; r++) {
-    const int row = vOrder[r];
-    out << std::left << std::setw(NameWidth) << vName[row] << " " << std::right;
-    for (int c = f; c < f + p; c++) {
-      const double x = Model.mLOS.Element(row, vOrder[c]);
+  for (int r = 0; r < table.GetSize(); r++) {
+    out << std::left << std::setw(NameWidth) << vName[table.vPlayer[r]] << " "
+        << std::right;
+    for (int c = 0; c < table.GetSize(); c++) {
+      const double x = table.At(r, c);
       out << std::setw(w);
       if (c == r)
         out << " ";

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST(BradleyTerry, FittedParametersIgnoreTheirStartValues) {
 }
 
 // A long chain of players converges slowly; every hundredth iteration is
-// reported on standard output.
+// reported on the progress stream.
 TEST(BradleyTerry, ProgressLines) {
   CResultSet rs;
   for (int i = 0; i + 1 < 60; i++) {
@@ -210,17 +211,15 @@ TEST(BradleyTerry, ProgressLines) {
   CCondensedResults crs(rs);
   crs.AddPrior(2);
   CBradleyTerry bt(crs);
-  // The difference shows in the default format, whatever std::cout holds.
-  const std::ios_base::fmtflags flags = std::cout.flags();
-  std::cout.setf(std::ios_base::fixed, std::ios_base::floatfield);
-  const std::streamsize precision = std::cout.precision(1);
-  testing::internal::CaptureStdout();
-  bt.MinorizationMaximization(0, 0, 1e-5);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(std::cout.flags() & std::ios_base::fixed);
-  EXPECT_EQ(1, std::cout.precision());
-  std::cout.flags(flags);
-  std::cout.precision(precision);
+  // The difference shows in the default format, whatever the stream holds,
+  // and the stream's format is left as it was.
+  std::ostringstream progress;
+  progress.setf(std::ios_base::fixed, std::ios_base::floatfield);
+  progress.precision(1);
+  bt.MinorizationMaximization(0, 0, 1e-5, &progress);
+  const std::string out = progress.str();
+  EXPECT_TRUE(progress.flags() & std::ios_base::fixed);
+  EXPECT_EQ(1, progress.precision());
   ASSERT_EQ(0u, out.find("Iteration 100: ")) << out;
   EXPECT_GT(std::stod(out.substr(15)), 0) << out;
   size_t lines = 0;
@@ -293,9 +292,9 @@ TEST(BradleyTerry, ELOstatOnOneDraw) {
   CCondensedResults crs(rs);
   CBradleyTerry bt(crs);
   bt.velo = {5, 7};
-  testing::internal::CaptureStdout();
-  bt.ELOstat(1e-5);
-  EXPECT_EQ("1 iterations\n", testing::internal::GetCapturedStdout());
+  std::ostringstream progress;
+  bt.ELOstat(1e-5, &progress);
+  EXPECT_EQ("1 iterations\n", progress.str());
   EXPECT_EQ(0, bt.velo[0]);
   EXPECT_EQ(0, bt.velo[1]);
 }
@@ -308,9 +307,7 @@ namespace {
 void ExpectELOstatFixedPoint(const CResultSet& rs, int clamped) {
   CCondensedResults crs(rs);
   CBradleyTerry bt(crs);
-  testing::internal::CaptureStdout();
   bt.ELOstat(1e-5);
-  testing::internal::GetCapturedStdout();
   double shift = 0, weighted = 0;
   for (int i = 0; i < crs.GetPlayers(); i++) {
     double opponents = 0;
@@ -368,9 +365,7 @@ TEST(BradleyTerry, ELOstatPlayerWithoutGames) {
   rs.Append(2, 0, 1);
   CCondensedResults crs(rs);
   CBradleyTerry bt(crs);
-  testing::internal::CaptureStdout();
   bt.ELOstat(1e-5);
-  testing::internal::GetCapturedStdout();
   // Player 0 scored 75 percent against player 2.
   EXPECT_EQ(0, bt.velo[1]);
   EXPECT_NEAR(200 * std::log10(3.0), bt.velo[0], 1e-6);

@@ -475,10 +475,11 @@ void ExpectSameVector(const std::vector<double>& a, const double* b,
         << what << " " << i << ": " << a[i] << " vs " << b[i];
 }
 
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
+// What f writes to the progress stream it is given.
+std::string Progress(const std::function<void(std::ostream*)>& f) {
+  std::ostringstream progress;
+  f(&progress);
+  return progress.str();
 }
 
 struct CFitCase {
@@ -512,7 +513,9 @@ TEST(Reference, FitAndUncertainty) {
     std::ostringstream expected;
     plain.MM(t.fW, t.fD, t.epsilon, expected);
     const std::string out =
-        Capture([&] { bt.MinorizationMaximization(t.fW, t.fD, t.epsilon); });
+        Progress([&](std::ostream* p) {
+          bt.MinorizationMaximization(t.fW, t.fD, t.epsilon, p);
+        });
     EXPECT_EQ(expected.str(), out);
     if (t.epsilon == 0) {
       EXPECT_NE(std::string::npos, out.find("Iteration 10000: "));
@@ -561,7 +564,7 @@ TEST(Reference, FitAndUncertainty) {
     crs.AddPrior(-t.prior);
     expected.str("");
     plain.ELOstat(t.epsilon, expected);
-    EXPECT_EQ(expected.str(), Capture([&] { bt.ELOstat(t.epsilon); }));
+    EXPECT_EQ(expected.str(), Progress([&](std::ostream* p) { bt.ELOstat(t.epsilon, p); }));
     ExpectSameVector(plain.velo, bt.velo.data(), "ELOstat rating");
     std::vector<double> lower(static_cast<size_t>(N)), upper(static_cast<size_t>(N));
     std::vector<double> expectLower(static_cast<size_t>(N)), expectUpper(static_cast<size_t>(N));

@@ -129,4 +129,51 @@ TEST(EloRatingListings, StreamFormatIsRestored) {
   }
 }
 
+// Every error a rating command writes marks the command as failed; the
+// same commands with sound parameters do not.
+TEST(EloRatingErrors, MarkTheCommandAsFailed) {
+  CResultSet rs = Cycle();
+  struct {
+    const char* setup;  // a parameter command run first, or ""
+    const char* command;
+    const char* parameters;
+    bool fFails;
+  } cases[] = {
+      {"", "elo", "4", true},
+      {"", "elo", "3 10", false},
+      {"", "offset", "10 Nobody", true},
+      {"", "offset", "10 P2", false},
+      {"", "plotres", "-3", true},
+      {"", "plotres", "10 0", true},
+      {"", "plotres", "10 300", false},
+      {"", "plotdraw", "0", true},
+      {"resolution 0", "plotdraw", "1 1000", true},
+      {"resolution 101", "plotdraw", "1 1000", false},
+      {"", "pairstats", "2 2", true},
+      {"", "pairstats", "0 1", false},
+      {"confidence 2", "covariance", "", true},
+      {"confidence 0.9", "covariance", "", false},
+      {"resolution 0", "exactdist", "", true},
+      {"maxelo -5000", "advdist", "", true},
+      {"maxelo -100", "drawdist", "", true},
+      {"maxelo 4500", "drawdist", "", false},
+      {"resolution 11", "jointdist", "", false},
+      {"resolution 1000000", "jointdist", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setup << " / " << c.command << " "
+                                    << c.parameters);
+    CEloRatingCUI cui(rs, CycleNames);
+    if (*c.setup) {
+      std::istringstream setup(c.setup);
+      std::string word, value;
+      setup >> word >> value;
+      Command(cui, word.c_str(), value.c_str());
+    }
+    cui.ClearCommandFailed();
+    const std::string out = CommandOutput(cui, c.command, c.parameters, "q\n");
+    EXPECT_EQ(c.fFails, cui.CommandFailed()) << out;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,119 @@
+#include "model/RatingList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/CCondensedResults.h"
+#include "model/CMatrix.h"
+
+namespace {
+
+struct CHigherRating {
+  const std::vector<double>& velo;
+  bool operator()(int a, int b) const {
+    const double x = velo[size_t(a)], y = velo[size_t(b)];
+    if (std::isnan(y)) return !std::isnan(x);
+    return x > y;
+  }
+};
+
+float SumOfCounts(const CCondensedResult& r) {
+  return r.w_ij + r.d_ij + r.l_ij + r.w_ji + r.d_ji + r.l_ji;
+}
+
+// Summed in single precision, like the counts.
+double PointsOfOwner(const CCondensedResult& r) {
+  return r.w_ij + r.l_ji + (r.d_ij + r.d_ji) / 2;
+}
+
+}  // namespace
+
+void SortByRating(std::vector<int>& vOrder, const std::vector<double>& velo) {
+  std::sort(vOrder.begin(), vOrder.end(), CHigherRating{velo});
+}
+
+// The statistics count real games only: the source's condensed results may
+// carry the prior's virtual draws, so the games are condensed again.
+std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
+                                   const std::vector<int>& vOrder,
+                                   const CRatingFilter& filter) {
+  const CCondensedResults crs(source.ResultSet);
+  std::vector<CRatingRow> rows;
+  for (size_t r = 0; r < vOrder.size(); r++) {
+    const int p = vOrder[r];
+    const float G = crs.CountGames(p);
+    if (G < filter.MinGames) continue;
+    if (!filter.Names.empty() && filter.Names.count(source.vName[size_t(p)]) == 0)
+      continue;
+    CRatingRow row;
+    row.Rank = filter.fFullRank ? int(r) + 1 : int(rows.size()) + 1;
+    row.Player = p;
+    row.Name = source.vName[size_t(p)];
+    row.Elo = source.Displayed(p);
+    row.Diff = rows.empty() ? 0 : row.Elo - rows.back().Elo;
+    row.Plus = source.EloScale * source.vUpper[size_t(p)];
+    row.Minus = source.EloScale * source.vLower[size_t(p)];
+    row.Games = G;
+    row.Points = crs.Score(p);
+    row.Opponents =
+        source.Condensed.AverageOpponent(p, source.velo.data()) *
+            source.EloScale +
+        source.EloOffset;
+    row.Drawn = crs.CountDraws(p);
+    row.Won = row.Points - row.Drawn / 2;
+    row.Lost = G - row.Won - row.Drawn;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<CPlayerRecord> PlayerRecords(const CRatingListSource& source,
+                                         const std::vector<int>& vOrder) {
+  const CCondensedResults crs(source.ResultSet);
+  const CHigherRating higher{source.velo};
+  std::vector<CPlayerRecord> records;
+  for (size_t r = 0; r < vOrder.size(); r++) {
+    const int p = vOrder[r];
+    CPlayerRecord record;
+    record.Rank = int(r) + 1;
+    record.Player = p;
+    record.Name = source.vName[size_t(p)];
+    record.Elo = source.Displayed(p);
+    record.Games = crs.CountGames(p);
+    record.Points = crs.Score(p);
+
+    std::vector<const CCondensedResult*> vEntry;
+    for (int k = 0; k < crs.GetOpponents(p); k++)
+      vEntry.push_back(&crs.GetResult(p, k));
+    std::sort(vEntry.begin(), vEntry.end(),
+              [&](const CCondensedResult* a, const CCondensedResult* b) {
+                return higher(a->Opponent, b->Opponent);
+              });
+    for (const CCondensedResult* e : vEntry)
+      record.vOpponent.push_back({e->Opponent,
+                                  source.vName[size_t(e->Opponent)],
+                                  source.Displayed(e->Opponent),
+                                  SumOfCounts(*e), PointsOfOwner(*e)});
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+CSuperiorityTable SuperiorityTable(const CMatrix& mLOS,
+                                   const std::vector<int>& vOrder, int first,
+                                   int count) {
+  const int rows = mLOS.GetRows();
+  if (first < 0) first = 0;
+  if (count > rows - first) count = rows - first;  // without overflow
+  if (count <= 0) {
+    first = 0;
+    count = rows;
+  }
+  return {mLOS, first,
+          std::vector<int>(vOrder.begin() + first,
+                           vOrder.begin() + first + count)};
+}
+
+double CSuperiorityTable::At(int r, int c) const {
+  return mLOS.Element(vPlayer[size_t(r)], vPlayer[size_t(c)]);
+}
