@@ -1,5 +1,6 @@
 #include "console/CLineEditor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,13 +48,14 @@ std::string CLineEditor::HistoryFileFromEnvironment() {
 
 // A line goes into the history unless it is empty or repeats the one
 // before; the file is saved at once, so nothing is lost when the program is
-// ended by a signal.
+// ended by a signal. Only its owner may read it: the lines name files.
 void CLineEditor::Remember(const std::string& line) {
   if (line.empty() || line == sPreviousLine) return;
   sPreviousLine = line;
 #ifdef ELORATE_HAVE_LIBEDIT
   add_history(line.c_str());
-  if (!sHistoryFile.empty()) write_history(sHistoryFile.c_str());
+  if (!sHistoryFile.empty() && write_history(sHistoryFile.c_str()) == 0)
+    chmod(sHistoryFile.c_str(), S_IRUSR | S_IWUSR);
 #endif
 }
 
