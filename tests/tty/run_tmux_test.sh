@@ -44,10 +44,14 @@ start() {
 }
 
 start
+# Keys are sent only once the editor shows its prompt: typed earlier, the
+# terminal would echo them itself.
 t send-keys -t test "echo hello" Enter
 wait_for "hello" 1
+wait_for "ResultSet>" 1
 t send-keys -t test Up Enter
 wait_for "hello" 2
+wait_for "ResultSet>" 1
 t send-keys -t test "x" Enter
 wait_for "[exit 0]" 1
 fail=0
@@ -75,6 +79,7 @@ fi
 start
 t send-keys -t test Up Up Enter
 wait_for "hello" 1
+wait_for "ResultSet>" 1
 t send-keys -t test "x" Enter
 wait_for "[exit 0]" 1
 if [ "$(count "ResultSet>echo hello")" -ne 1 ] || [ "$(count "ResultSet>x")" -ne 1 ]; then
