@@ -20,3 +20,9 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installs the program and its manual page under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,90 @@
+#!/bin/sh
+# Line editing as a person uses it: the program runs at a terminal (tmux on a
+# socket of its own, HOME a scratch folder), keys are typed with send-keys
+# and the screen is read with capture-pane.
+#   run_tmux_test.sh PROGRAM
+# Types "echo hello", recalls it with the Up arrow, ends with "x"; then checks
+# the history file and that a second session recalls the first one's lines.
+# Exits 77 (skipped) when tmux is not installed.
+set -u
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed (Debian package tmux): terminal test skipped"
+  exit 77
+fi
+prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+unset TMUX
+scratch=$(mktemp -d)
+socket="elorate_tty_$$"
+history="$scratch/.elorate_history"
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 't kill-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+
+screen() { t capture-pane -p -t test; }
+# Lines of the screen equal to $1.
+count() { screen | grep -c -x -F -e "$1"; }
+# Waits (up to 10 s) until the screen has at least $2 lines equal to $1.
+wait_for() {
+  i=0
+  while [ "$(count "$1")" -lt "$2" ]; do
+    i=$((i + 1))
+    if [ $i -gt 100 ]; then
+      echo "timed out waiting for $2 line(s) '$1'; the screen:"
+      screen
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+# Starts the program in a fresh session named test.
+start() {
+  t kill-session -t test >/dev/null 2>&1
+  t new-session -d -s test -x 100 -y 30 \
+    "cd '$scratch' && HOME='$scratch' TERM=xterm '$prog'; echo \"[exit \$?]\"; sleep 60"
+  wait_for "ResultSet>" 1
+}
+
+start
+# Keys are sent only once the editor shows its prompt: typed earlier, the
+# terminal would echo them itself.
+t send-keys -t test "echo hello" Enter
+wait_for "hello" 1
+wait_for "ResultSet>" 1
+t send-keys -t test Up Enter
+wait_for "hello" 2
+wait_for "ResultSet>" 1
+t send-keys -t test "x" Enter
+wait_for "[exit 0]" 1
+fail=0
+if [ "$(count "ResultSet>echo hello")" -ne 2 ]; then
+  echo "the recalled line is not shown after the prompt; the screen:"
+  screen
+  fail=1
+fi
+
+# The history keeps each line once (the recalled line repeats the one
+# before); a blank is stored as \040.
+if [ ! -f "$history" ]; then
+  echo "no history file $history"
+  exit 1
+fi
+if ! grep -q -x -e 'echo hello' -e 'echo\\040hello' "$history" ||
+   ! grep -q -x 'x' "$history" ||
+   [ "$(grep -c -e 'echo hello' -e 'echo\\040hello' "$history")" -ne 1 ]; then
+  echo "history file lacks 'echo hello' once and 'x':"
+  cat "$history"
+  fail=1
+fi
+
+# A new session finds the old lines: Up, Up recalls "echo hello".
+start
+t send-keys -t test Up Up Enter
+wait_for "hello" 1
+wait_for "ResultSet>" 1
+t send-keys -t test "x" Enter
+wait_for "[exit 0]" 1
+if [ "$(count "ResultSet>echo hello")" -ne 1 ] || [ "$(count "ResultSet>x")" -ne 1 ]; then
+  echo "second session: the recalled line is not shown after the prompt:"
+  screen
+  fail=1
+fi
+exit $fail
