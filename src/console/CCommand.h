@@ -128,7 +128,8 @@ void WriteHelp(std::ostream& out, const char* szTitle,
                const char* const (&tszHelpOrder)[M]) {
   WriteHelpTitle(out, szTitle);
   for (const char* word : tszHelpOrder)
-    WriteHelpEntry(out, *word == 0 ? "" : command_table::HelpOf(tCommand, word));
+    WriteHelpEntry(out,
+                   *word == 0 ? "" : command_table::HelpOf(tCommand, word));
 }
 
 #endif
