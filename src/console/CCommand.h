@@ -1,6 +1,8 @@
 // The command tables of the interfaces. Each interface defines its commands
-// once, in one constexpr table of {word, handler, help entry}; its word table,
-// its dispatch and its help are derived from that table:
+// once, in one constexpr table of {word, handler, help entry}; its word table
+// tszCommands, its dispatch and its help are derived from that table. The
+// header declares a private "struct Commands;", the source file defines it,
+// then ProcessCommand (which needs the complete table):
 //
 //   struct CMyCUI::Commands {
 //     using UI = CMyCUI;
@@ -16,9 +18,20 @@
 //     static_assert(IsWellFormed(tCommand, tszHelpOrder), "...");
 //   };
 //
-// The help is written in its own order, which need not be the table's: the
-// help order names the commands whose entries it shows, and "" stands for a
-// blank line. A command whose help entry is nullptr has none.
+//   int CMyCUI::ProcessCommand(const char* command, const char* parameters,
+//                              std::istream& in, std::ostream& out) {
+//     if (const auto* entry = FindCommand<Commands>(command))
+//       return entry->pHandler(*this, {parameters, in, out});
+//     return CConsoleUI::ProcessCommand(command, parameters, in, out);
+//   }
+//
+// The lambdas of the table are members' code: they reach the interface's
+// private members. The help is written in its own order, which need not be
+// the table's: the help order names the commands whose entries it shows, in
+// the order shown, and "" stands for a blank line. A command whose help
+// entry is nullptr has none. Adding a command is one row in the table and
+// its word in the help order; IsWellFormed refuses to compile a table whose
+// help order and entries do not match.
 #ifndef ELORATE_CCOMMAND_H
 #define ELORATE_CCOMMAND_H
 

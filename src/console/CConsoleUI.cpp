@@ -42,7 +42,7 @@ void WriteUniversalHelp(std::ostream& out) {
   WriteHelpTitle(out, "Syntax for command lines");
   out << "_command_ _parameters_ [< _input_] [>[>] _output_] [;_comment_]\n"
       << "\n";
-  WriteHelp(out, "Universal commands", Commands::tCommand,
+  WriteHelp(out, Commands::szHelpTitle, Commands::tCommand,
             Commands::tszHelpOrder);
 }
 
@@ -112,6 +112,7 @@ struct CConsoleUI::Commands {
        "myself <n> ...... call recursively this interface <n> times"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "Universal commands";
   static constexpr const char* tszHelpOrder[] = {
       "x", "p", "children", "child", "", "echo", "!", "prompt", "myself", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
