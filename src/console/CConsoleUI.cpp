@@ -2,37 +2,13 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <vector>
-
-const char* const CConsoleUI::tszCommands[] = {
-    "?", "x", "p", "child", "children", "echo", "!", "prompt", "myself", nullptr};
 
 namespace {
-
-const char szUniversalHelp[] =
-    "\n"
-    "Syntax for command lines\n"
-    "~~~~~~~~~~~~~~~~~~~~~~~~\n"
-    "_command_ _parameters_ [< _input_] [>[>] _output_] [;_comment_]\n"
-    "\n"
-    "Universal commands\n"
-    "~~~~~~~~~~~~~~~~~~\n"
-    "x ............... close this console interface\n"
-    "p ............... go to the parent interface\n"
-    "children ........ list children interfaces\n"
-    "child <n> ....... select a child interface\n"
-    "\n"
-    "echo <params> ... repeat <params> to the output stream\n"
-    "! [<command>] ... make a system call\n"
-    "prompt [on|off] . show|hide the command prompt\n"
-    "myself <n> ...... call recursively this interface <n> times\n"
-    "\n";
 
 // The name under which a redirection file is opened. The blanks that a
 // command line leaves before the next "<", ">" or ";" stay in the name as
@@ -54,21 +30,94 @@ bool OpenInputFile(std::ifstream& file, const char* name) {
   return file.is_open();
 }
 
-// Command lines run inside commands (nested interfaces, myself) at most this
-// deep, so that a script that opens itself ends with a message instead of
-// overflowing the stack.
-const int MaxNesting = 64;
-int Nesting = 0;
-
-// The input streams that a myself command is repeating at the moment.
-std::vector<const std::istream*> vRepeated;
-
 int ReadInt(const char* parameters, int value) {
   std::istringstream(parameters) >> value;
   return value;
 }
 
+// The line syntax and the universal commands, as "?" writes them.
+template <class Commands>
+void WriteUniversalHelp(std::ostream& out) {
+  out << "\n";
+  WriteHelpTitle(out, "Syntax for command lines");
+  out << "_command_ _parameters_ [< _input_] [>[>] _output_] [;_comment_]\n"
+      << "\n";
+  WriteHelp(out, Commands::szHelpTitle, Commands::tCommand,
+            Commands::tszHelpOrder);
+}
+
 }  // namespace
+
+// The universal commands, which every interface answers.
+struct CConsoleUI::Commands {
+  using UI = CConsoleUI;
+  static constexpr CCommand<UI> tCommand[] = {
+      {"?",
+       [](UI&, const CCommandCall& c) {
+         WriteUniversalHelp<Commands>(c.out);
+         return 0;
+       },
+       nullptr},
+      {"x",
+       [](UI& ui, const CCommandCall& c) {
+         if (ui.Status != Permanent) return 1;
+         ui.ReportError(c.out)
+             << "Error: impossible to close a permanent interface\n";
+         return 0;
+       },
+       "x ............... close this console interface"},
+      {"p",
+       [](UI& ui, const CCommandCall& c) {
+         if (ui.Status != Modal) return 2;
+         ui.ReportError(c.out)
+             << "Error: parent not accessible to modal interfaces\n";
+         return 0;
+       },
+       "p ............... go to the parent interface"},
+      {"child",
+       [](UI& ui, const CCommandCall& c) {
+         ui.OpenChild(ReadInt(c.parameters, 0), c.in, c.out);
+         return 0;
+       },
+       "child <n> ....... select a child interface"},
+      {"children",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListChildren(c.out);
+         return 0;
+       },
+       "children ........ list children interfaces"},
+      {"echo",
+       [](UI&, const CCommandCall& c) {
+         c.out << c.parameters << "\n";
+         return 0;
+       },
+       "echo <params> ... repeat <params> to the output stream"},
+      {"!",
+       [](UI& ui, const CCommandCall& c) {
+         ui.RunShell(c.parameters, c.out);
+         return 0;
+       },
+       "! [<command>] ... make a system call"},
+      {"prompt",
+       [](UI& ui, const CCommandCall& c) {
+         c.out << SetFlag(ui.fPrompt, c.parameters);
+         return 0;
+       },
+       "prompt [on|off] . show|hide the command prompt"},
+      {"myself",
+       [](UI& ui, const CCommandCall& c) {
+         ui.RunMyself(ReadInt(c.parameters, 1), c.in, c.out);
+         return 0;
+       },
+       "myself <n> ...... call recursively this interface <n> times"},
+  };
+  static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "Universal commands";
+  static constexpr const char* tszHelpOrder[] = {
+      "x", "p", "children", "child", "", "echo", "!", "prompt", "myself", ""};
+  static_assert(IsWellFormed(tCommand, tszHelpOrder),
+                "every help entry is shown once, and only those");
+};
 
 CConsoleUI::CConsoleUI(CConsoleUI* parent, int status) : Status(status) {
   SetParent(parent);
@@ -83,13 +132,18 @@ CConsoleUI::~CConsoleUI() {
 void CConsoleUI::SetParent(CConsoleUI* parent) {
   pcuiParent = parent;
   fPrompt = parent == nullptr ? 1 : (parent->fPrompt != 0);
+  if (parent == nullptr && pRunContext == nullptr)
+    pRunContext = std::make_unique<CRunContext>();
 }
 
+// Ends early, as at the end of the input, when the run must stop.
 int CConsoleUI::MainLoop(std::istream& in, std::ostream& out) {
-  int code;
-  while ((code = EnterParseAndProcess(in, out, &std::cout)) == 0) {
+  const CRunContext& run = GetRunContext();
+  while (!run.MustStop()) {
+    int code = EnterParseAndProcess(in, out, &std::cout);
+    if (code != 0) return code;
   }
-  return code;
+  return 1;
 }
 
 // Reads one line of at most BufferSize characters into line (zero-terminated).
@@ -129,6 +183,19 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
   Parse(line, command, parameters, input, output);
   if (*command == 0) return 0;
 
+  CRunContext& run = GetRunContext();
+  const CRunContext::CErrorMark mark = run.StartCommand();
+  int code = RunCommandLine(command, parameters, input, output, in, out,
+                            pDefaultOut);
+  run.EndCommand(mark);
+  return code;
+}
+
+// Opens the redirections of one command line and runs its command.
+int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
+                               const char* input, const char* output,
+                               std::istream& in, std::ostream& out,
+                               std::ostream* pDefaultOut) {
   std::istream* pin = &in;
   std::unique_ptr<std::ifstream> inFile;
   bool run = true;
@@ -138,7 +205,8 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
     } else {
       inFile.reset(new std::ifstream);
       if (!OpenInputFile(*inFile, input)) {
-        out << "Error: could not open input stream: " << input << "\n";
+        ReportError(out) << "Error: could not open input stream: " << input
+                         << "\n";
         out.flush();
         run = false;
       }
@@ -157,7 +225,8 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
       else
         outFile.reset(new std::ofstream(FileName(output), std::ios::trunc));
       if (!outFile->is_open()) {
-        out << "Error: could not open output stream: " << output << "\n";
+        ReportError(out) << "Error: could not open output stream: " << output
+                         << "\n";
         out.flush();
         return 0;
       }
@@ -165,15 +234,15 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
     }
   }
 
-  int code = 0;
-  if (run && Nesting >= MaxNesting) {
-    *pout << "Error: commands nested too deeply\n";
-  } else if (run) {
-    Nesting++;
-    code = ProcessCommand(command, parameters, *pin, *pout);
-    Nesting--;
-    pout->flush();
+  if (!run) return 0;
+  CRunContext& context = GetRunContext();
+  if (!context.EnterCommand()) {
+    ReportError(*pout) << "Error: commands nested too deeply\n";
+    return 0;
   }
+  int code = ProcessCommand(command, parameters, *pin, *pout);
+  context.LeaveCommand();
+  pout->flush();
   return code;
 }
 
@@ -226,13 +295,13 @@ void CConsoleUI::PrintPrompt(std::ostream& out) const {
 
 void CConsoleUI::PrintErrorMessage(std::ostream& out,
                                    const char* command) const {
-  out << "Unknown command: " << command << "\n";
+  ReportError(out) << "Unknown command: " << command << "\n";
   out << "type '?' for help\n";
 }
 
 int CConsoleUI::OpenChild(int n, std::istream& in, std::ostream& out) {
   if (n < 1 || std::size_t(n) > listChildren.GetSize()) {
-    out << "Error: no child having number " << n << ".\n";
+    ReportError(out) << "Error: no child having number " << n << ".\n";
     return 0;
   }
   CConsoleUI* child = listChildren.At(n - 1);
@@ -249,10 +318,12 @@ void CConsoleUI::AddChild(CConsoleUI* child, std::istream&, std::ostream&) {
   listChildren.Add(child);
 }
 
-CConsoleUI& CConsoleUI::Root() {
-  CConsoleUI* p = this;
-  while (p->pcuiParent != nullptr) p = p->pcuiParent;
-  return *p;
+void CConsoleUI::ListChildren(std::ostream& out) {
+  for (std::size_t j = 0; j < listChildren.GetSize(); j++) {
+    out << " " << j + 1 << ": ";
+    listChildren.At(j)->PrintLocalPrompt(out);
+    out << "\n";
+  }
 }
 
 const CConsoleUI& CConsoleUI::Root() const {
@@ -261,19 +332,15 @@ const CConsoleUI& CConsoleUI::Root() const {
   return *p;
 }
 
-std::ostream& CConsoleUI::ReportError(std::ostream& out) {
-  Root().fCommandFailed = true;
+CRunContext& CConsoleUI::GetRunContext() const { return *Root().pRunContext; }
+
+std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
+  GetRunContext().MarkFailed();
   return out;
 }
 
-bool CConsoleUI::CommandFailed() const { return Root().fCommandFailed; }
-
-void CConsoleUI::ClearCommandFailed() { Root().fCommandFailed = false; }
-
 int CConsoleUI::ArrayLookup(const char* word, const char* const* table) {
-  for (int i = 0; table[i] != nullptr; i++)
-    if (std::strcmp(word, table[i]) == 0) return i;
-  return -1;
+  return FindWord(word, table);
 }
 
 const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {
@@ -286,14 +353,15 @@ const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {
 // within itself, without end.
 void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
   if (n <= 0) return;
-  if (std::find(vRepeated.begin(), vRepeated.end(), &in) != vRepeated.end()) {
-    out << "Error: myself is already repeating this input\n";
+  CRunContext& run = GetRunContext();
+  if (run.IsRepeating(in)) {
+    ReportError(out) << "Error: myself is already repeating this input\n";
     return;
   }
-  vRepeated.push_back(&in);
+  run.StartRepeating(in);
   int fOldPrompt = fPrompt;
   fPrompt = 0;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < n && !run.MustStop(); i++) {
     MainLoop(in, out);
     if (i + 1 < n) {
       in.clear();
@@ -301,11 +369,12 @@ void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
     }
   }
   fPrompt = fOldPrompt ? 1 : 0;
-  vRepeated.pop_back();
+  run.StopRepeating();
 }
 
 // Runs a shell command. Its status is shown as the command's exit code
-// when it exited normally, as the raw wait status otherwise.
+// when it exited normally, as the raw wait status otherwise; a command
+// that did not succeed is a failure.
 void CConsoleUI::RunShell(const char* command, std::ostream& out) const {
   std::cout.flush();
   out.flush();
@@ -313,54 +382,16 @@ void CConsoleUI::RunShell(const char* command, std::ostream& out) const {
   if (status != 0) {
     int shown = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status)
                                                     : status;
-    out << "Exit status = " << shown << "\n";
+    ReportError(out) << "Exit status = " << shown << "\n";
   }
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,
                                std::istream& in, std::ostream& out) {
-  switch (ArrayLookup(command, tszCommands)) {
-    case 0:  // ?
-      out << szUniversalHelp;
-      return 0;
-    case 1:  // x
-      if (Status == Permanent) {
-        out << "Error: impossible to close a permanent interface\n";
-        return 0;
-      }
-      return 1;
-    case 2:  // p
-      if (Status == Modal) {
-        out << "Error: parent not accessible to modal interfaces\n";
-        return 0;
-      }
-      return 2;
-    case 3:  // child
-      OpenChild(ReadInt(parameters, 0), in, out);
-      return 0;
-    case 4:  // children
-      for (std::size_t j = 0; j < listChildren.GetSize(); j++) {
-        out << " " << j + 1 << ": ";
-        listChildren.At(j)->PrintLocalPrompt(out);
-        out << "\n";
-      }
-      return 0;
-    case 5:  // echo
-      out << parameters << "\n";
-      return 0;
-    case 6:  // !
-      RunShell(parameters, out);
-      return 0;
-    case 7:  // prompt
-      out << SetFlag(fPrompt, parameters);
-      return 0;
-    case 8:  // myself
-      RunMyself(ReadInt(parameters, 1), in, out);
-      return 0;
-    default:
-      PrintErrorMessage(out, command);
-      return 0;
-  }
+  if (const auto* entry = FindCommand<Commands>(command))
+    return entry->pHandler(*this, {parameters, in, out});
+  PrintErrorMessage(out, command);
+  return 0;
 }
 
 void ReadLineToString(std::string& s, std::istream& in) {

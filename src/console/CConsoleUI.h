@@ -4,10 +4,13 @@
 #define ELORATE_CCONSOLEUI_H
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "console/CCommand.h"
 #include "console/CList.h"
+#include "console/CRunContext.h"
 
 class CConsoleUI {
  public:
@@ -54,28 +57,45 @@ class CConsoleUI {
 
   // The one way a command reports an error: the caller writes the message to
   // the returned stream exactly as before, and the running command counts as
-  // failed (the flag is kept by the root of the chain of interfaces).
-  std::ostream& ReportError(std::ostream& out);
-  bool CommandFailed() const;
-  void ClearCommandFailed();
+  // failed in the run's context.
+  std::ostream& ReportError(std::ostream& out) const;
+  bool CommandFailed() const { return GetRunContext().CommandFailed(); }
+  void ClearCommandFailed() { GetRunContext().ClearCommandFailed(); }
+
+  // The context of the run this interface takes part in, owned by the root
+  // of its chain of interfaces.
+  CRunContext& GetRunContext() const;
 
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
 
  protected:
-  static const char* const tszCommands[];
+  // Answers "?" of a derived interface: the universal help, then the help
+  // section of the interface's command table (see console/CCommand.h).
+  template <class Commands>
+  int AnswerHelp(const CCommandCall& call) {
+    CConsoleUI::ProcessCommand("?", call.parameters, call.in, call.out);
+    WriteHelp(call.out, Commands::szHelpTitle, Commands::tCommand,
+              Commands::tszHelpOrder);
+    return 0;
+  }
 
  private:
+  struct Commands;
+
   CList<CConsoleUI*> listChildren;
   CConsoleUI* pcuiParent;
   int fPrompt;
   int Status;
-  bool fCommandFailed = false;
+  std::unique_ptr<CRunContext> pRunContext;  // only the root's is used
 
-  CConsoleUI& Root();
   const CConsoleUI& Root() const;
 
+  int RunCommandLine(const char* command, const char* parameters,
+                     const char* input, const char* output, std::istream& in,
+                     std::ostream& out, std::ostream* pDefaultOut);
   void PrintSeparator(std::ostream& out) const;
+  void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);
   void RunShell(const char* command, std::ostream& out) const;
 };

@@ -2,20 +2,7 @@
 
 #include <sstream>
 
-const char* const CCDistributionCUI::tszCommands[] = {
-    "?", "lower", "upper", "mostlikely", "write", nullptr};
-
 namespace {
-
-enum { IDC_Help, IDC_Lower, IDC_Upper, IDC_MostLikely, IDC_Write };
-
-const char szHelp[] =
-    "Distribution commands\n"
-    "~~~~~~~~~~~~~~~~~~~~~\n"
-    "lower [c] ....... lower bound (c=confidence, default=0.95)\n"
-    "upper [c] ....... upper bound\n"
-    "mostlikely ...... most likely value\n"
-    "write ........... write complete distribution\n";
 
 // The confidence of a bound: 0.95 when no parameter is given.
 double ReadConfidence(const char* parameters) {
@@ -25,6 +12,47 @@ double ReadConfidence(const char* parameters) {
 }
 
 }  // namespace
+
+struct CCDistributionCUI::Commands {
+  using UI = CCDistributionCUI;
+  static constexpr CCommand<UI> tCommand[] = {
+      {"?",
+       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
+       nullptr},
+      {"lower",
+       [](UI& ui, const CCommandCall& c) {
+         c.out << ui.Distribution.GetLowerValue(ReadConfidence(c.parameters))
+               << "\n";
+         return 0;
+       },
+       "lower [c] ....... lower bound (c=confidence, default=0.95)"},
+      {"upper",
+       [](UI& ui, const CCommandCall& c) {
+         c.out << ui.Distribution.GetUpperValue(ReadConfidence(c.parameters))
+               << "\n";
+         return 0;
+       },
+       "upper [c] ....... upper bound"},
+      {"mostlikely",
+       [](UI& ui, const CCommandCall& c) {
+         c.out << ui.Distribution.GetMostLikelyValue() << "\n";
+         return 0;
+       },
+       "mostlikely ...... most likely value"},
+      {"write",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WriteTable(c.out);
+         return 0;
+       },
+       "write ........... write complete distribution"},
+  };
+  static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "Distribution commands";
+  static constexpr const char* tszHelpOrder[] = {"lower", "upper",
+                                                 "mostlikely", "write"};
+  static_assert(IsWellFormed(tCommand, tszHelpOrder),
+                "every help entry is shown once, and only those");
+};
 
 CCDistributionCUI::CCDistributionCUI(const CCDistribution& distribution,
                                      CConsoleUI* parent, int status)
@@ -37,26 +65,9 @@ void CCDistributionCUI::PrintLocalPrompt(std::ostream& out) const {
 int CCDistributionCUI::ProcessCommand(const char* command,
                                       const char* parameters,
                                       std::istream& in, std::ostream& out) {
-  switch (ArrayLookup(command, tszCommands)) {
-    case IDC_Help:
-      CConsoleUI::ProcessCommand(command, parameters, in, out);
-      out << szHelp;
-      return 0;
-    case IDC_Lower:
-      out << Distribution.GetLowerValue(ReadConfidence(parameters)) << "\n";
-      return 0;
-    case IDC_Upper:
-      out << Distribution.GetUpperValue(ReadConfidence(parameters)) << "\n";
-      return 0;
-    case IDC_MostLikely:
-      out << Distribution.GetMostLikelyValue() << "\n";
-      return 0;
-    case IDC_Write:
-      WriteTable(out);
-      return 0;
-    default:
-      return CConsoleUI::ProcessCommand(command, parameters, in, out);
-  }
+  if (const auto* entry = FindCommand<Commands>(command))
+    return entry->pHandler(*this, {parameters, in, out});
+  return CConsoleUI::ProcessCommand(command, parameters, in, out);
 }
 
 void CCDistributionCUI::WriteTable(std::ostream& out) const {

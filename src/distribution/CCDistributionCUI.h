@@ -17,7 +17,7 @@ class CCDistributionCUI : public CConsoleUI {
                      std::istream& in, std::ostream& out) override;
 
  private:
-  static const char* const tszCommands[];
+  struct Commands;
 
   const CCDistribution& Distribution;
 

@@ -10,49 +10,105 @@
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSetCUI.h"
 
-const char* const CPredictionCUI::tszCommands[] = {
-    "?",         "results",   "players",  "elo",        "stddev",
-    "simulations", "rounds",  "lossscore", "drawscore", "winscore",
-    "multiplier", "simulate", nullptr};
-
 namespace {
-enum {
-  IDC_Help, IDC_Results, IDC_Players, IDC_Elo, IDC_StdDev, IDC_Simulations,
-  IDC_Rounds, IDC_LossScore, IDC_DrawScore, IDC_WinScore, IDC_Multiplier,
-  IDC_Simulate
-};
-
-const char szHelp[] =
-    "Prediction commands\n"
-    "~~~~~~~~~~~~~~~~~~~\n"
-    "results ......... open interface to define players and results\n"
-    "players ......... list players\n"
-    "elo n [x] ....... get[set] elo of player number n\n"
-    "stddev n [x] .... get[set] standard deviation of player number n\n"
-    "\n"
-    "simulations [n] . get[set] number of simulations\n"
-    "rounds [n] ...... get[set] number of (double) rounds\n"
-    "lossscore [n] ... get[set] score obtained when losing\n"
-    "drawscore [n] ... get[set] score obtained when drawing\n"
-    "winscore [n] .... get[set] score obtained when winning\n"
-    "multiplier [x] .. get[set] score multiplier\n"
-    "\n"
-    "simulate [n]..... run simulations (n = rng seed)\n";
-
 // Rating and spread of a player who is not in the rating list.
 const double UnknownElo = 0.0;
 const double UnknownStdDev = 1000.0;
 }  // namespace
 
-CPredictionCUI::CPredictionCUI(CEloRatingCUI& cuiRating, int status)
-    : CConsoleUI(&cuiRating, status),
-      cuiRating(cuiRating),
-      vVariance(cuiRating.GetModel().GetPlayers(), 0.0),
+struct CPredictionCUI::Commands {
+  using UI = CPredictionCUI;
+  static constexpr CCommand<UI> tCommand[] = {
+      {"?",
+       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
+       nullptr},
+      {"results",
+       [](UI& ui, const CCommandCall& c) {
+         ui.EditResults(c.in, c.out);
+         return 0;
+       },
+       "results ......... open interface to define players and results"},
+      {"players",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListPlayers(c.out);
+         return 0;
+       },
+       "players ......... list players"},
+      {"elo",
+       [](UI& ui, const CCommandCall& c) {
+         GetSetEntry(ui.vElo, c.parameters, c.out);
+         return 0;
+       },
+       "elo n [x] ....... get[set] elo of player number n"},
+      {"stddev",
+       [](UI& ui, const CCommandCall& c) {
+         GetSetEntry(ui.vStdDev, c.parameters, c.out);
+         return 0;
+       },
+       "stddev n [x] .... get[set] standard deviation of player number n"},
+      {"simulations",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.Simulations, c.parameters, c.out);
+         return 0;
+       },
+       "simulations [n] . get[set] number of simulations"},
+      {"rounds",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.Rounds, c.parameters, c.out);
+         return 0;
+       },
+       "rounds [n] ...... get[set] number of (double) rounds"},
+      {"lossscore",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.tScore[0], c.parameters, c.out);
+         return 0;
+       },
+       "lossscore [n] ... get[set] score obtained when losing"},
+      {"drawscore",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.tScore[1], c.parameters, c.out);
+         return 0;
+       },
+       "drawscore [n] ... get[set] score obtained when drawing"},
+      {"winscore",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.tScore[2], c.parameters, c.out);
+         return 0;
+       },
+       "winscore [n] .... get[set] score obtained when winning"},
+      {"multiplier",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.Multiplier, c.parameters, c.out);
+         return 0;
+       },
+       "multiplier [x] .. get[set] score multiplier"},
+      {"simulate",
+       [](UI& ui, const CCommandCall& c) {
+         ui.Simulate(c.parameters, c.out);
+         return 0;
+       },
+       "simulate [n]..... run simulations (n = rng seed)"},
+  };
+  static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "Prediction commands";
+  static constexpr const char* tszHelpOrder[] = {
+      "results", "players", "elo", "stddev", "",
+      "simulations", "rounds", "lossscore", "drawscore", "winscore",
+      "multiplier", "",
+      "simulate"};
+  static_assert(IsWellFormed(tCommand, tszHelpOrder),
+                "every help entry is shown once, and only those");
+};
+
+CPredictionCUI::CPredictionCUI(CEloRatingCUI& rating, int status)
+    : CConsoleUI(&rating, status),
+      cuiRating(rating),
+      vVariance(rating.GetModel().GetPlayers(), 0.0),
       Simulations(100000),
       Rounds(1),
       tScore{0, 1, 2},
       Multiplier(0.5) {
-  cuiRating.GetModel().GetVariance(vVariance.data());
+  rating.GetModel().GetVariance(vVariance.data());
 }
 
 void CPredictionCUI::PrintLocalPrompt(std::ostream& out) const {
@@ -61,47 +117,9 @@ void CPredictionCUI::PrintLocalPrompt(std::ostream& out) const {
 
 int CPredictionCUI::ProcessCommand(const char* command, const char* parameters,
                                    std::istream& in, std::ostream& out) {
-  switch (ArrayLookup(command, tszCommands)) {
-    case IDC_Help:
-      CConsoleUI::ProcessCommand(command, parameters, in, out);
-      out << szHelp;
-      return 0;
-    case IDC_Results:
-      EditResults(in, out);
-      return 0;
-    case IDC_Players:
-      ListPlayers(out);
-      return 0;
-    case IDC_Elo:
-      GetSetEntry(vElo, parameters, out);
-      return 0;
-    case IDC_StdDev:
-      GetSetEntry(vStdDev, parameters, out);
-      return 0;
-    case IDC_Simulations:
-      GetSet(Simulations, parameters, out);
-      return 0;
-    case IDC_Rounds:
-      GetSet(Rounds, parameters, out);
-      return 0;
-    case IDC_LossScore:
-      GetSet(tScore[0], parameters, out);
-      return 0;
-    case IDC_DrawScore:
-      GetSet(tScore[1], parameters, out);
-      return 0;
-    case IDC_WinScore:
-      GetSet(tScore[2], parameters, out);
-      return 0;
-    case IDC_Multiplier:
-      GetSet(Multiplier, parameters, out);
-      return 0;
-    case IDC_Simulate:
-      Simulate(parameters, out);
-      return 0;
-    default:
-      return CConsoleUI::ProcessCommand(command, parameters, in, out);
-  }
+  if (const auto* entry = FindCommand<Commands>(command))
+    return entry->pHandler(*this, {parameters, in, out});
+  return CConsoleUI::ProcessCommand(command, parameters, in, out);
 }
 
 // The user edits the tournament's players and games in a result-set
@@ -162,7 +180,7 @@ void CPredictionCUI::GetSetEntry(std::vector<double>& v,
 
 void CPredictionCUI::Simulate(const char* parameters, std::ostream& out) const {
   if (Simulations <= 0) {
-    out << "Error: the number of simulations must be positive\n";
+    ReportError(out) << "Error: the number of simulations must be positive\n";
     return;
   }
   int seed = 0;

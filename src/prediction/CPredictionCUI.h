@@ -15,14 +15,14 @@ class CTournamentSimulation;
 
 class CPredictionCUI : public CConsoleUI {
  public:
-  CPredictionCUI(CEloRatingCUI& cuiRating, int status = Modal);
+  CPredictionCUI(CEloRatingCUI& rating, int status = Modal);
 
   void PrintLocalPrompt(std::ostream& out) const override;
   int ProcessCommand(const char* command, const char* parameters,
                      std::istream& in, std::ostream& out) override;
 
  private:
-  static const char* const tszCommands[];
+  struct Commands;
 
   CEloRatingCUI& cuiRating;
   std::vector<double> vVariance;  // of each rating-interface player

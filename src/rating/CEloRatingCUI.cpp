@@ -17,71 +17,205 @@
 #include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
 
-const char* const CEloRatingCUI::tszCommands[] = {
-    "?",          "ratings",  "details",  "offset",     "scale",
-    "minelo",     "maxelo",   "advantage", "drawelo",   "prior",
-    "resolution", "confidence", "p",      "likelihood", "prediction",
-    "plotres",    "plotdraw", "mm",       "elostat",    "elo",
-    "jointdist",  "exactdist", "variance", "covariance", "los",
-    "advdist",    "drawdist", "pairstats", nullptr};
-
-namespace {
-enum {
-  IDC_Help, IDC_Ratings, IDC_Details, IDC_Offset, IDC_Scale, IDC_MinElo,
-  IDC_MaxElo, IDC_Advantage, IDC_DrawElo, IDC_Prior, IDC_Resolution,
-  IDC_Confidence, IDC_P, IDC_Likelihood, IDC_Prediction, IDC_PlotRes,
-  IDC_PlotDraw, IDC_MM, IDC_ELOstat, IDC_Elo, IDC_JointDist, IDC_ExactDist,
-  IDC_Variance, IDC_Covariance, IDC_LOS, IDC_AdvDist, IDC_DrawDist,
-  IDC_PairStats
+struct CEloRatingCUI::Commands {
+  using UI = CEloRatingCUI;
+  static constexpr CCommand<UI> tCommand[] = {
+      {"?",
+       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
+       nullptr},
+      {"ratings",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListRatings(c.parameters, c.out);
+         return 0;
+       },
+       "ratings [min [f [F]]] list players and their ratings:\n"
+       "min: minimum number of games\n"
+       "f: file name that contains the list of names\n"
+       "F: Full-rank flag (0 or 1, default 0)"},
+      {"details",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListDetails(c.out);
+         return 0;
+       },
+       "details ......... detailed list"},
+      {"offset",
+       [](UI& ui, const CCommandCall& c) {
+         ui.SetOffset(c.parameters, c.out);
+         return 0;
+       },
+       "offset [elo [pl]] get[set] Elo offset, or player (pl) elo"},
+      {"scale",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.EloScale, c.parameters, c.out);
+         return 0;
+       },
+       "scale ........... get[set] Elo scale"},
+      {"minelo",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.MinElo, c.parameters, c.out);
+         return 0;
+       },
+       "minelo [x] ...... get[set] minimum Elo"},
+      {"maxelo",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.MaxElo, c.parameters, c.out);
+         return 0;
+       },
+       "maxelo [x] ...... get[set] maximum Elo"},
+      {"advantage",
+       [](UI& ui, const CCommandCall& c) {
+         double x = ui.Model.eloAdvantage;
+         GetSet(x, c.parameters, c.out);
+         ui.Model.eloAdvantage = x;
+         return 0;
+       },
+       "advantage [x] ... get[set] advantage of playing first"},
+      {"drawelo",
+       [](UI& ui, const CCommandCall& c) {
+         double x = ui.Model.eloDraw;
+         GetSet(x, c.parameters, c.out);
+         ui.Model.eloDraw = x;
+         return 0;
+       },
+       "drawelo [x] ..... get[set] draw Elo"},
+      {"prior",
+       [](UI& ui, const CCommandCall& c) {
+         ui.SetPrior(c.parameters, c.out);
+         return 0;
+       },
+       "prior [x] ....... get[set] prior (= number of virtual draws)"},
+      {"resolution",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.Resolution, c.parameters, c.out);
+         return 0;
+       },
+       "resolution [n] .. get[set] resolution"},
+      {"confidence",
+       [](UI& ui, const CCommandCall& c) {
+         GetSet(ui.Confidence, c.parameters, c.out);
+         return 0;
+       },
+       "confidence ...... get[set] level of confidence intervals"},
+      {"p",
+       [](UI& ui, const CCommandCall& c) {
+         ui.PrintProbability(c.parameters, c.out);
+         return 0;
+       },
+       "p <w> <b> <r> ... probability of result <r> with Elos <w> and <b>"},
+      {"likelihood",
+       [](UI& ui, const CCommandCall& c) {
+         ui.PrintLikelihood(c.out);
+         return 0;
+       },
+       "likelihood ...... log-likelihood of the current Elo list"},
+      {"prediction",
+       [](UI& ui, const CCommandCall& c) {
+         ui.OpenPrediction(c.in, c.out);
+         return 0;
+       },
+       "prediction ...... open prediction interface"},
+      {"plotres",
+       [](UI& ui, const CCommandCall& c) {
+         ui.PlotResults(c.parameters, c.out);
+         return 0;
+       },
+       "plotres [i] [M] . plot result likelihoods as a function of rating "
+       "diff:\n"
+       "i: number of intervals (default = 21)\n"
+       "M: maximum rating difference (default = 500)"},
+      {"plotdraw",
+       [](UI& ui, const CCommandCall& c) {
+         ui.PlotDraws(c.parameters, c.out);
+         return 0;
+       },
+       "plotdraw [n] [d]  plot draw frequency as a function of average rating\n"
+       "n: number of games per group (default = 100)\n"
+       "d: maximum rating difference (default = 100)"},
+      {"mm",
+       [](UI& ui, const CCommandCall& c) {
+         ui.FitMinorizationMaximization(c.parameters, c.out);
+         return 0;
+       },
+       "mm [a] [d] ...... compute maximum-likelihood Elos:\n"
+       "a: flag to compute advantage (default = 0)\n"
+       "d: flag to compute elodraw (default = 0)"},
+      {"elostat",
+       [](UI& ui, const CCommandCall& c) {
+         ui.FitELOstat(c.out);
+         return 0;
+       },
+       "elostat ......... compute ratings with ELOstat algorithm"},
+      {"elo",
+       [](UI& ui, const CCommandCall& c) {
+         ui.GetSetRating(c.parameters, c.out);
+         return 0;
+       },
+       "elo [p] [elo] ... get[set] Elo of player number p"},
+      {"jointdist",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ComputeJointDist(c.parameters, c.in, c.out);
+         return 0;
+       },
+       "jointdist [p] ... compute intervals from joint distribution"},
+      {"exactdist",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ComputeExactDist(c.parameters, c.in, c.out);
+         return 0;
+       },
+       "exactdist [p] ... compute intervals assuming exact opponent Elos"},
+      {"variance",
+       [](UI& ui, const CCommandCall&) {
+         ui.ComputeVariance();
+         return 0;
+       },
+       "variance ........ compute intervals with the diagonal of the Hessian"},
+      {"covariance",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ComputeCovarianceIntervals(c.out);
+         return 0;
+       },
+       "covariance ...... compute intervals with the full Hessian"},
+      {"los",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WriteLikelihoodOfSuperiority(c.parameters, c.out);
+         return 0;
+       },
+       "los [f] [p] [w] . likelihood of superiority "
+       "(f=first,p=players,w=width)"},
+      {"advdist",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ShowAdvantageDist(c.in, c.out);
+         return 0;
+       },
+       "advdist ......... likelihood distribution of advantage"},
+      {"drawdist",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ShowDrawEloDist(c.in, c.out);
+         return 0;
+       },
+       "drawdist ........ likelihood distribution of drawelo"},
+      {"pairstats",
+       [](UI& ui, const CCommandCall& c) {
+         ui.PrintPairStatistics(c.parameters, c.out);
+         return 0;
+       },
+       "pairstats i j ... get stats between players i and j"},
+  };
+  static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "EloRating commands";
+  static constexpr const char* tszHelpOrder[] = {
+      "advantage", "drawelo", "prior", "elo", "mm", "elostat", "",
+      "ratings", "details", "offset", "scale", "",
+      "p", "likelihood", "prediction", "",
+      "plotres", "plotdraw", "",
+      "confidence", "variance", "covariance", "los", "",
+      "minelo", "maxelo", "resolution", "jointdist", "exactdist", "advdist",
+      "drawdist", "",
+      "pairstats", ""};
+  static_assert(IsWellFormed(tCommand, tszHelpOrder),
+                "every help entry is shown once, and only those");
 };
 
-const char szHelp[] =
-    "EloRating commands\n"
-    "~~~~~~~~~~~~~~~~~~\n"
-    "advantage [x] ... get[set] advantage of playing first\n"
-    "drawelo [x] ..... get[set] draw Elo\n"
-    "prior [x] ....... get[set] prior (= number of virtual draws)\n"
-    "elo [p] [elo] ... get[set] Elo of player number p\n"
-    "mm [a] [d] ...... compute maximum-likelihood Elos:\n"
-    "                   a: flag to compute advantage (default = 0)\n"
-    "                   d: flag to compute elodraw (default = 0)\n"
-    "elostat ......... compute ratings with ELOstat algorithm\n"
-    "\n"
-    "ratings [min [f [F]]] list players and their ratings:\n"
-    "                   min: minimum number of games\n"
-    "                   f: file name that contains the list of names\n"
-    "                   F: Full-rank flag (0 or 1, default 0)\n"
-    "details ......... detailed list\n"
-    "offset [elo [pl]] get[set] Elo offset, or player (pl) elo\n"
-    "scale ........... get[set] Elo scale\n"
-    "\n"
-    "p <w> <b> <r> ... probability of result <r> with Elos <w> and <b>\n"
-    "likelihood ...... log-likelihood of the current Elo list\n"
-    "prediction ...... open prediction interface\n"
-    "\n"
-    "plotres [i] [M] . plot result likelihoods as a function of rating diff:\n"
-    "                   i: number of intervals (default = 21)\n"
-    "                   M: maximum rating difference (default = 500)\n"
-    "plotdraw [n] [d]  plot draw frequency as a function of average rating\n"
-    "                   n: number of games per group (default = 100)\n"
-    "                   d: maximum rating difference (default = 100)\n"
-    "\n"
-    "confidence ...... get[set] level of confidence intervals\n"
-    "variance ........ compute intervals with the diagonal of the Hessian\n"
-    "covariance ...... compute intervals with the full Hessian\n"
-    "los [f] [p] [w] . likelihood of superiority (f=first,p=players,w=width)\n"
-    "\n"
-    "minelo [x] ...... get[set] minimum Elo\n"
-    "maxelo [x] ...... get[set] maximum Elo\n"
-    "resolution [n] .. get[set] resolution\n"
-    "jointdist [p] ... compute intervals from joint distribution\n"
-    "exactdist [p] ... compute intervals assuming exact opponent Elos\n"
-    "advdist ......... likelihood distribution of advantage\n"
-    "drawdist ........ likelihood distribution of drawelo\n"
-    "\n"
-    "pairstats i j ... get stats between players i and j\n"
-    "\n";
-}  // namespace
 
 CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
                              const std::vector<std::string>& names,
@@ -118,101 +252,9 @@ void CEloRatingCUI::PrintLocalPrompt(std::ostream& out) const {
 
 int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
                                   std::istream& in, std::ostream& out) {
-  switch (ArrayLookup(command, tszCommands)) {
-    case IDC_Help:
-      CConsoleUI::ProcessCommand(command, parameters, in, out);
-      out << szHelp;
-      return 0;
-    case IDC_Ratings:
-      ListRatings(parameters, out);
-      return 0;
-    case IDC_Details:
-      ListDetails(out);
-      return 0;
-    case IDC_Offset:
-      SetOffset(parameters, out);
-      return 0;
-    case IDC_Scale:
-      GetSet(EloScale, parameters, out);
-      return 0;
-    case IDC_MinElo:
-      GetSet(MinElo, parameters, out);
-      return 0;
-    case IDC_MaxElo:
-      GetSet(MaxElo, parameters, out);
-      return 0;
-    case IDC_Advantage: {
-      double x = Model.eloAdvantage;
-      GetSet(x, parameters, out);
-      Model.eloAdvantage = x;
-      return 0;
-    }
-    case IDC_DrawElo: {
-      double x = Model.eloDraw;
-      GetSet(x, parameters, out);
-      Model.eloDraw = x;
-      return 0;
-    }
-    case IDC_Prior:
-      SetPrior(parameters, out);
-      return 0;
-    case IDC_Resolution:
-      GetSet(Resolution, parameters, out);
-      return 0;
-    case IDC_Confidence:
-      GetSet(Confidence, parameters, out);
-      return 0;
-    case IDC_MM:
-      FitMinorizationMaximization(parameters, out);
-      return 0;
-    case IDC_ELOstat:
-      FitELOstat(out);
-      return 0;
-    case IDC_Elo:
-      GetSetRating(parameters, out);
-      return 0;
-    case IDC_Variance:
-      ComputeVariance();
-      return 0;
-    case IDC_Covariance:
-      ComputeCovarianceIntervals(out);
-      return 0;
-    case IDC_ExactDist:
-      ComputeExactDist(parameters, in, out);
-      return 0;
-    case IDC_JointDist:
-      ComputeJointDist(parameters, in, out);
-      return 0;
-    case IDC_LOS:
-      WriteLikelihoodOfSuperiority(parameters, out);
-      return 0;
-    case IDC_AdvDist:
-      ShowAdvantageDist(in, out);
-      return 0;
-    case IDC_DrawDist:
-      ShowDrawEloDist(in, out);
-      return 0;
-    case IDC_P:
-      PrintProbability(parameters, out);
-      return 0;
-    case IDC_Likelihood:
-      PrintLikelihood(out);
-      return 0;
-    case IDC_PlotRes:
-      PlotResults(parameters, out);
-      return 0;
-    case IDC_PlotDraw:
-      PlotDraws(parameters, out);
-      return 0;
-    case IDC_PairStats:
-      PrintPairStatistics(parameters, out);
-      return 0;
-    case IDC_Prediction:
-      OpenPrediction(in, out);
-      return 0;
-    default:
-      return CConsoleUI::ProcessCommand(command, parameters, in, out);
-  }
+  if (const auto* entry = FindCommand<Commands>(command))
+    return entry->pHandler(*this, {parameters, in, out});
+  return CConsoleUI::ProcessCommand(command, parameters, in, out);
 }
 
 ////////////////////////////////////////////////////////////////////////////

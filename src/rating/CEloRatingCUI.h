@@ -30,7 +30,7 @@ class CEloRatingCUI : public CConsoleUI {
   const std::vector<double>& GetUpper() const { return vUpper; }
 
  private:
-  static const char* const tszCommands[];
+  struct Commands;
 
   const CResultSet& ResultSet;
   CCondensedResults CondensedResults;

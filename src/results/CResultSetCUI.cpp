@@ -12,47 +12,126 @@
 #include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
 
-const char* const CResultSetCUI::tszCommands[] = {
-    "?",           "players",      "names",      "results", "pgn",
-    "reset",       "addplayer",    "addresult",  "removeresult",
-    "removeplayer", "removerare",  "pack",       "readpgn", "gen",
-    "connect",     "elo",          nullptr};
-
 namespace {
-enum {
-  IDC_Help, IDC_Players, IDC_Names, IDC_Results, IDC_PGN, IDC_Reset,
-  IDC_AddPlayer, IDC_AddResult, IDC_RemoveResult, IDC_RemovePlayer,
-  IDC_RemoveRare, IDC_Pack, IDC_ReadPGN, IDC_Gen, IDC_Connect, IDC_Elo
-};
-
-const char szHelp[] =
-    "ResultSet commands\n"
-    "~~~~~~~~~~~~~~~~~~\n"
-    "players ......... list players\n"
-    "names ........... alphabetical list of player names\n"
-    "results ......... list game results\n"
-    "pgn ............. write results in PGN format\n"
-    "\n"
-    "reset ........... reset results and players\n"
-    "addplayer <pn> .. add one player with name <pn>\n"
-    "addresult w b r . add result (w = white, b = black, r = result)\n"
-    "                   r = 0 (b wins), 1 (draw), or 2 (w wins)\n"
-    "removeresult n .. remove result number\n"
-    "removeplayer n .. remove games of player n\n"
-    "removerare n .... remove games of players with less than n games\n"
-    "pack ............ pack players (remove players with 0 games)\n"
-    "readpgn <file>... read PGN file\n"
-    "connect [p] [fr]  remove players not connected to p [fr=forbidden result]\n"
-    "\n"
-    "elo ............. open Elo-estimation interface\n"
-    "\n";
-
 const char* const tszShortResult[] = {"0-1", "1/2", "1-0"};
 }  // namespace
 
-CResultSetCUI::CResultSetCUI(CResultSet& rs, std::vector<std::string>& vName,
+struct CResultSetCUI::Commands {
+  using UI = CResultSetCUI;
+  static constexpr CCommand<UI> tCommand[] = {
+      {"?",
+       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
+       nullptr},
+      {"players",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListPlayers(c.out);
+         return 0;
+       },
+       "players ......... list players"},
+      {"names",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListNames(c.out);
+         return 0;
+       },
+       "names ........... alphabetical list of player names"},
+      {"results",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ListResults(c.out);
+         return 0;
+       },
+       "results ......... list game results"},
+      {"pgn",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WritePGN(c.out);
+         return 0;
+       },
+       "pgn ............. write results in PGN format"},
+      {"reset",
+       [](UI& ui, const CCommandCall&) {
+         ui.rs.Reset();
+         ui.vName.clear();
+         return 0;
+       },
+       "reset ........... reset results and players"},
+      {"addplayer",
+       [](UI& ui, const CCommandCall& c) {
+         ui.vName.push_back(c.parameters);
+         return 0;
+       },
+       "addplayer <pn> .. add one player with name <pn>"},
+      {"addresult",
+       [](UI& ui, const CCommandCall& c) {
+         ui.AddResult(c.parameters, c.out);
+         return 0;
+       },
+       "addresult w b r . add result (w = white, b = black, r = result)\n"
+       "r = 0 (b wins), 1 (draw), or 2 (w wins)"},
+      {"removeresult",
+       [](UI& ui, const CCommandCall& c) {
+         ui.RemoveResult(c.parameters, c.out);
+         return 0;
+       },
+       "removeresult n .. remove result number"},
+      {"removeplayer",
+       [](UI& ui, const CCommandCall& c) {
+         ui.RemovePlayer(c.parameters);
+         return 0;
+       },
+       "removeplayer n .. remove games of player n"},
+      {"removerare",
+       [](UI& ui, const CCommandCall& c) {
+         ui.RemoveRare(c.parameters);
+         return 0;
+       },
+       "removerare n .... remove games of players with less than n games"},
+      {"pack",
+       [](UI& ui, const CCommandCall&) {
+         ui.rs.PackPlayers(ui.vName);
+         return 0;
+       },
+       "pack ............ pack players (remove players with 0 games)"},
+      {"readpgn",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ReadPGN(c.parameters, c.out);
+         return 0;
+       },
+       "readpgn <file>... read PGN file"},
+      {"gen",
+       [](UI& ui, const CCommandCall& c) {
+         ui.Generate(c.parameters, c.out);
+         return 0;
+       },
+       nullptr},
+      {"connect",
+       [](UI& ui, const CCommandCall& c) {
+         ui.ConnectPlayers(c.parameters, c.out);
+         return 0;
+       },
+       "connect [p] [fr]  remove players not connected to p "
+       "[fr=forbidden result]"},
+      {"elo",
+       [](UI& ui, const CCommandCall& c) {
+         CEloRatingCUI cui(ui.rs, ui.vName, &ui, Modal);
+         cui.MainLoop(c.in, c.out);
+         return 0;
+       },
+       "elo ............. open Elo-estimation interface"},
+  };
+  static constexpr auto tszCommands = CommandWords(tCommand);
+  static constexpr const char* szHelpTitle = "ResultSet commands";
+  static constexpr const char* tszHelpOrder[] = {
+      "players", "names", "results", "pgn", "",
+      "reset", "addplayer", "addresult", "removeresult", "removeplayer",
+      "removerare", "pack", "readpgn", "connect", "",
+      "elo", ""};
+  static_assert(IsWellFormed(tCommand, tszHelpOrder),
+                "every help entry is shown once, and only those");
+};
+
+CResultSetCUI::CResultSetCUI(CResultSet& resultSet,
+                             std::vector<std::string>& names,
                              CConsoleUI* parent, int status)
-    : CConsoleUI(parent, status), rs(rs), vName(vName) {}
+    : CConsoleUI(parent, status), rs(resultSet), vName(names) {}
 
 void CResultSetCUI::PrintLocalPrompt(std::ostream& out) const {
   out << "ResultSet";
@@ -66,62 +145,9 @@ int CResultSetCUI::ComputePlayerWidth() const {
 
 int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
                                   std::istream& in, std::ostream& out) {
-  switch (ArrayLookup(command, tszCommands)) {
-    case IDC_Help:
-      CConsoleUI::ProcessCommand(command, parameters, in, out);
-      out << szHelp;
-      return 0;
-    case IDC_Names:
-      ListNames(out);
-      return 0;
-    case IDC_Results:
-      ListResults(out);
-      return 0;
-    case IDC_Reset:
-      rs.Reset();
-      vName.clear();
-      return 0;
-    case IDC_AddPlayer:
-      vName.push_back(parameters);
-      return 0;
-    case IDC_AddResult:
-      AddResult(parameters, out);
-      return 0;
-    case IDC_RemoveResult:
-      RemoveResult(parameters, out);
-      return 0;
-    case IDC_Gen:
-      Generate(parameters, out);
-      return 0;
-    case IDC_ReadPGN:
-      ReadPGN(parameters, out);
-      return 0;
-    case IDC_PGN:
-      WritePGN(out);
-      return 0;
-    case IDC_Players:
-      ListPlayers(out);
-      return 0;
-    case IDC_RemovePlayer:
-      RemovePlayer(parameters);
-      return 0;
-    case IDC_RemoveRare:
-      RemoveRare(parameters);
-      return 0;
-    case IDC_Pack:
-      rs.PackPlayers(vName);
-      return 0;
-    case IDC_Connect:
-      ConnectPlayers(parameters, out);
-      return 0;
-    case IDC_Elo: {
-      CEloRatingCUI cui(rs, vName, this, Modal);
-      cui.MainLoop(in, out);
-      return 0;
-    }
-    default:
-      return CConsoleUI::ProcessCommand(command, parameters, in, out);
-  }
+  if (const auto* entry = FindCommand<Commands>(command))
+    return entry->pHandler(*this, {parameters, in, out});
+  return CConsoleUI::ProcessCommand(command, parameters, in, out);
 }
 
 void CResultSetCUI::ListNames(std::ostream& out) const {
@@ -152,9 +178,9 @@ void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
   unsigned w = 0, b = 0, r = 0;
   std::istringstream(parameters) >> w >> b >> r;
   if (w >= vName.size() || b >= vName.size())
-    out << "Error: no such player\n";
+    ReportError(out) << "Error: no such player\n";
   else if (r > 2)
-    out << "Error: no such result\n";
+    ReportError(out) << "Error: no such result\n";
   else
     rs.Append(w, b, r);
 }
@@ -163,7 +189,7 @@ void CResultSetCUI::RemoveResult(const char* parameters, std::ostream& out) {
   int n = -1;
   std::istringstream(parameters) >> n;
   if (n < 0 || unsigned(n) >= rs.GetGames())
-    out << "error: bad result number\n";
+    ReportError(out) << "error: bad result number\n";
   else
     rs.RemoveGame(n);
 }
@@ -212,11 +238,11 @@ void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
   std::size_t end = name.find_last_not_of(" \t");
   if (!OpenPGNFile(file, name) && end != std::string::npos && end + 1 < name.size())
     OpenPGNFile(file, name.substr(0, end + 1));
-  if (!file.is_open()) out << "Error: could not open PGN file: " << fileName << "\n";
+  if (!file.is_open()) ReportError(out) << "Error: could not open PGN file: " << fileName << "\n";
   CPGNLex lex(file);
   EloDataFromFile(lex, rs, vName);
   // A read error ends the input early; the games before it stay loaded.
-  if (file.bad()) out << "Error: could not read PGN file: " << fileName << "\n";
+  if (file.bad()) ReportError(out) << "Error: could not read PGN file: " << fileName << "\n";
 }
 
 // Every game as three tags and its result marker as the movetext.

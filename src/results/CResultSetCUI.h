@@ -10,7 +10,7 @@
 
 class CResultSetCUI : public CConsoleUI {
  public:
-  CResultSetCUI(CResultSet& rs, std::vector<std::string>& vName,
+  CResultSetCUI(CResultSet& resultSet, std::vector<std::string>& names,
                 CConsoleUI* parent = nullptr, int status = Modal);
 
   void PrintLocalPrompt(std::ostream& out) const override;
@@ -21,12 +21,11 @@ class CResultSetCUI : public CConsoleUI {
   int ComputePlayerWidth() const;
 
  private:
-  static const char* const tszCommands[];
+  struct Commands;
 
   CResultSet& rs;
   std::vector<std::string>& vName;
 
-  void PrintHelp(std::ostream& out) const;
   void ListNames(std::ostream& out) const;
   void ListResults(std::ostream& out) const;
   void AddResult(const char* parameters, std::ostream& out);

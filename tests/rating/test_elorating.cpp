@@ -171,7 +171,7 @@ TEST(EloRatingErrors, MarkTheCommandAsFailed) {
       Command(cui, word.c_str(), value.c_str());
     }
     cui.ClearCommandFailed();
-    const std::string out = CommandOutput(cui, c.command, c.parameters, "q\n");
+    const std::string out = CommandOutput(cui, c.command, c.parameters, "x\n");
     EXPECT_EQ(c.fFails, cui.CommandFailed()) << out;
   }
 }
