@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "results/TextEncoding.h"
 
@@ -37,6 +38,17 @@ std::string JsonNumber(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+// A name cut to at most 24 characters for a label under the chart.
+std::string ShortLabel(const std::string& name) {
+  const size_t Longest = 24;
+  const std::string utf8 = Utf8FromBytes(name);
+  std::vector<size_t> vStart;  // where each character begins
+  for (size_t i = 0; i < utf8.size(); i++)
+    if ((uint8_t(utf8[i]) & 0xC0) != 0x80) vStart.push_back(i);
+  if (vStart.size() <= Longest) return utf8;
+  return utf8.substr(0, vStart[Longest - 1]) + "\xE2\x80\xA6";  // ellipsis
 }
 
 // Chart colour of a group (the CSS classes g0 to g7, reused in turn).
@@ -99,9 +111,10 @@ h2 { font-size: 1.15em; margin-top: 1.5em; }
 .summary { color: #444; }
 .note { color: #8a4b00; }
 table { border-collapse: collapse; }
-#ratings th, #ratings td { padding: 0.15em 0.6em; border-bottom: 1px solid #e4e4e4; }
+#ratings { font-size: 0.92em; }
+#ratings th, #ratings td { padding: 0.15em 0.45em; border-bottom: 1px solid #e4e4e4; }
 #ratings td { text-align: right; font-variant-numeric: tabular-nums; }
-#ratings td.name { text-align: left; white-space: pre; }
+#ratings td.name, #ratings th[data-key="name"] { text-align: left; white-space: pre; }
 #ratings th { cursor: pointer; user-select: none; background: #f2f2f2; position: sticky; top: 0; }
 #ratings th[aria-sort="ascending"]::after { content: " \25B2"; }
 #ratings th[aria-sort="descending"]::after { content: " \25BC"; }
@@ -347,13 +360,23 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
     if (fLabels)
       out << "<text class=\"label\" transform=\"translate(" << cx << ","
           << top + plotHeight + 10 << ") rotate(-50)\" text-anchor=\"end\">"
-          << HtmlText(row.sName) << "</text>\n";
+          << HtmlText(ShortLabel(row.sName)) << "</text>\n";
   }
+  out << "<text transform=\"translate(14," << top + plotHeight / 2
+      << ") rotate(-90)\" text-anchor=\"middle\">Elo</text>\n";
   out << "</svg>\n<figcaption>Each player's rating (point) and confidence "
          "interval (bar), in rank order";
   if (int(Data.vRow.size()) > shown)
     out << "; the first " << shown << " of " << Data.vRow.size() << " players";
-  out << ".</figcaption>\n</figure>\n";
+  out << ".";
+  const int groups = CountGroups();
+  if (groups > 1) {
+    out << " Colours:";
+    for (int g = 1; g <= groups; g++)
+      out << " <span class=\"" << GroupClass(g) << "\">&#x25CF; group " << g
+          << "</span>";
+  }
+  out << "</figcaption>\n</figure>\n";
 }
 
 void CHtmlReport::WriteTable(std::ostream& out) const {
