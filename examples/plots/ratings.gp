@@ -13,6 +13,7 @@ set datafile separator "\t"
 stats table every ::0::0 using (header = strcol(1), 0) nooutput
 stats table every ::1 using (0) nooutput
 players = (STATS_records < limit) ? STATS_records : limit
+if (STATS_records > players) title = title . sprintf(" (the first %d of %d)", players, STATS_records)
 
 # Text table: the rank is the line's first word (its leading blanks are
 # not part of the field read). The name column follows the blank after it,
