@@ -79,9 +79,10 @@ struct CAxis {
 };
 
 CAxis MakeAxis(double low, double high) {
-  if (!(high > low)) {
-    low -= 1;
-    high += 1;
+  if (!(high > low)) {  // one value: a range around it
+    const double pad = std::max(1.0, std::fabs(low) * 1e-6);
+    low -= pad;
+    high += pad;
   }
   const double rough = (high - low) / 6;
   const double magnitude = std::pow(10, std::floor(std::log10(rough)));
@@ -335,7 +336,9 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
          "xmlns=\"http://www.w3.org/2000/svg\" width=\""
       << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << width
       << " " << height << "\" role=\"img\">\n";
-  for (double v = axis.Low; v <= axis.High + axis.Step / 2; v += axis.Step) {
+  const int ticks = int(std::lround((axis.High - axis.Low) / axis.Step));
+  for (int k = 0; k <= std::min(ticks, 50); k++) {
+    const double v = axis.Low + k * axis.Step;
     out << "<line class=\"grid\" x1=\"" << left << "\" x2=\"" << width - right
         << "\" y1=\"" << Fixed(y(v), 1) << "\" y2=\"" << Fixed(y(v), 1)
         << "\"/><text x=\"" << left - 6 << "\" y=\"" << Fixed(y(v) + 4, 1)

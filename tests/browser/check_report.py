@@ -6,7 +6,8 @@
 Each PAGE is loaded without a fragment and with fragments that sort and
 filter the table (the same code a click runs). Its DOM, as the browser
 built it, must have: one table row per player of the page's data, in the
-order the fragment asks for; one chart mark per player shown (at most 100);
+order the fragment asks for; one chart mark per player shown (the first 100 with a
+finite rating);
 every name as the text of its cell, never as markup; no script error (body
 has data-ok and no data-error). Each --name must be one of the players'
 names exactly. --screenshot saves a picture of the first page, which must
@@ -108,12 +109,16 @@ def check_page(page, failures):
                       text, re.S)
     players = json.loads(match.group(1))["players"]
     n = len(players)
+    drawable = sum(p["elo"] is not None for p in players[:CHART_PLAYERS])
     name_key = lambda i: (players[i]["name"].lower(), players[i]["name"])
+
+    def number_key(key, sign):  # missing numbers last, ties in rank order
+        return lambda i: (players[i][key] is None, sign * (players[i][key] or 0), i)
     cases = [
         ("", list(range(n)), None),
         ("#sort=name", sorted(range(n), key=name_key), None),
-        ("#sort=elo&dir=asc", sorted(range(n), key=lambda i: (players[i]["elo"], i)), None),
-        ("#sort=games", sorted(range(n), key=lambda i: (-players[i]["games"], i)), None),
+        ("#sort=elo&dir=asc", sorted(range(n), key=number_key("elo", 1)), None),
+        ("#sort=games", sorted(range(n), key=number_key("games", -1)), None),
         ("#sort=rank&dir=desc&filter=a", list(range(n - 1, -1, -1)), "a"),
     ]
     for fragment, order, needle in cases:
@@ -126,8 +131,8 @@ def check_page(page, failures):
             fail("%d script elements, not the page's own 2" % dom.scripts)
         if [i for i, _ in dom.rows] != order:
             fail("rows in order %r, expected %r" % ([i for i, _ in dom.rows], order))
-        if dom.marks != min(n, CHART_PLAYERS):
-            fail("%d chart marks for %d players" % (dom.marks, n))
+        if dom.marks != drawable:
+            fail("%d chart marks for %d players with a rating" % (dom.marks, drawable))
         if dom.markup_in_names:
             fail("markup inside name cells: %r" % dom.markup_in_names)
         expected_names = [shown(players[i]["name"]) for i, _ in dom.rows]
@@ -136,7 +141,7 @@ def check_page(page, failures):
         if needle is not None:
             hidden = [i for i, h in dom.rows if h]
             expected = [i for i in order if needle not in players[i]["name"].lower()]
-            if hidden != expected or len(hidden) == n:
+            if hidden != expected or (n > 0 and len(hidden) == n):
                 fail("filter %r hides %r, expected %r" % (needle, hidden, expected))
     return [p["name"] for p in players]
 

@@ -3,6 +3,7 @@
 // heat map or its note.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -143,4 +144,38 @@ TEST(HtmlReport, LoadsNothingFromTheNetwork) {
   EXPECT_EQ(std::string::npos, page.find("href="));
   EXPECT_EQ(std::string::npos, page.find("@import"));
   EXPECT_NE(std::string::npos, page.find("default-src 'none'"));
+}
+
+TEST(HtmlReport, RatingThatIsNotANumber) {
+  CHtmlReportData data = Long(3);
+  data.vRow[1].Elo = NAN;
+  data.vRow[2].Plus = INFINITY;
+  const std::string page = Page(data);
+  EXPECT_NE(std::string::npos, page.find("\"elo\":null"));
+  EXPECT_NE(std::string::npos, page.find("\"plus\":null"));
+  EXPECT_NE(std::string::npos, page.find("<td>nan</td>"));
+  EXPECT_EQ(2u, Count(page, "<g class=\"mark "));
+  EXPECT_EQ(std::string::npos, page.find("data-i=\"1\"><title>"));
+  EXPECT_EQ(std::string::npos, page.find("nan\""));  // no NaN coordinate
+}
+
+TEST(HtmlReport, ChartOfOneValueOrHugeValues) {
+  for (const double elo : {0.0, 1e17, 1e300}) {
+    CHtmlReportData data = Long(2);
+    for (CHtmlReportRow& row : data.vRow) {
+      row.Elo = elo;
+      row.Plus = row.Minus = 0;
+    }
+    const std::string page = Page(data);
+    EXPECT_EQ(2u, Count(page, "<g class=\"mark ")) << elo;
+    EXPECT_EQ(std::string::npos, page.find("nan")) << elo;
+    EXPECT_GE(Count(page, "<line class=\"grid\""), 2u) << elo;
+  }
+}
+
+TEST(HtmlReport, EmptyList) {
+  const std::string page = Page(CHtmlReportData());
+  EXPECT_EQ(0u, Count(page, "<tr data-i="));
+  EXPECT_EQ(std::string::npos, page.find("<svg"));
+  EXPECT_NE(std::string::npos, page.find("{\"players\":[\n]}"));
 }
