@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 4
 
-.PHONY: all build demo test bench clean
+.PHONY: all build demo test bench clean plots
 
 all: build
 
@@ -17,6 +17,11 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Pictures of the model checks and ratings (needs gnuplot): $(PLOTS)/*.png
+PLOTS ?= $(BUILD)/plots
+plots: build
+	examples/plots/make_plots.sh $(BUILD)/elorate $(PLOTS)
 
 clean:
 	rm -rf $(BUILD)

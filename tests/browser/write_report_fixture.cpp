@@ -1,0 +1,33 @@
+// Writes the HTML reports of the test fixtures for the browser test:
+//   write_report_fixture DIR
+// DIR/odd_names.html (names to escape, two groups, a heat map) and
+// DIR/long.html (130 players, more than the chart shows, no heat map).
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "browser/ReportFixture.h"
+#include "rating/CHtmlReport.h"
+
+namespace {
+
+bool WriteReport(const std::string& path, const CHtmlReportData& data) {
+  std::ofstream out(path, std::ios::binary);
+  CHtmlReport(data).Write(out);
+  out.close();
+  if (!out) std::cerr << "could not write " << path << "\n";
+  return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: write_report_fixture DIR\n";
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const bool ok = WriteReport(dir + "/odd_names.html", report_fixture::OddNames()) &&
+                  WriteReport(dir + "/long.html", report_fixture::Long());
+  return ok ? 0 : 1;
+}
