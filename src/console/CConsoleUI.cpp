@@ -30,10 +30,6 @@ bool OpenInputFile(std::ifstream& file, const char* name) {
   return file.is_open();
 }
 
-int ReadInt(const char* parameters, int value) {
-  std::istringstream(parameters) >> value;
-  return value;
-}
 
 // The line syntax and the universal commands, as "?" writes them.
 template <class Commands>
@@ -76,7 +72,10 @@ struct CConsoleUI::Commands {
        "p ............... go to the parent interface"},
       {"child",
        [](UI& ui, const CCommandCall& c) {
-         ui.OpenChild(ReadInt(c.parameters, 0), c.in, c.out);
+         int n = 0;
+         CParameterReader reader(c.parameters);
+         reader.ReadInt("n", n);
+         if (!ui.Refused(reader, c.out)) ui.OpenChild(n, c.in, c.out);
          return 0;
        },
        "child <n> ....... select a child interface"},
@@ -106,7 +105,10 @@ struct CConsoleUI::Commands {
        "prompt [on|off] . show|hide the command prompt"},
       {"myself",
        [](UI& ui, const CCommandCall& c) {
-         ui.RunMyself(ReadInt(c.parameters, 1), c.in, c.out);
+         int n = 1;
+         CParameterReader reader(c.parameters);
+         reader.ReadInt("n", n);
+         if (!ui.Refused(reader, c.out)) ui.RunMyself(n, c.in, c.out);
          return 0;
        },
        "myself <n> ...... call recursively this interface <n> times"},
@@ -341,6 +343,20 @@ std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
 
 int CConsoleUI::ArrayLookup(const char* word, const char* const* table) {
   return FindWord(word, table);
+}
+
+bool CConsoleUI::Refused(const CParameterReader& reader,
+                         std::ostream& out) const {
+  if (!reader.Failed()) return false;
+  ReportError(out) << reader.GetError();
+  return true;
+}
+
+bool CConsoleUI::CheckRange(const CParameterRange* range, double value,
+                            std::ostream& out) const {
+  if (!range || IsInRange(*range, value)) return true;
+  ReportError(out) << RangeError(*range, value);
+  return false;
 }
 
 const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {

@@ -10,6 +10,7 @@
 
 #include "console/CCommand.h"
 #include "console/CList.h"
+#include "console/CParameterReader.h"
 #include "console/CRunContext.h"
 
 class CConsoleUI {
@@ -54,6 +55,38 @@ class CConsoleUI {
     }
     out << value << "\n";
   }
+
+  // GetSet for a number read in full: text that is not one, or a value
+  // outside the range (when one is given), is refused with its message; the
+  // value is kept and nothing else is shown.
+  template <class T>
+  void GetSetChecked(T& value, const char* name, const char* parameters,
+                     std::ostream& out,
+                     const CParameterRange* range = nullptr) const {
+    T x = value;
+    CParameterReader reader(parameters);
+    ReadNumber(reader, name, x);
+    if (Refused(reader, out) || !CheckRange(range, double(x), out)) return;
+    value = x;
+    out << value << "\n";
+  }
+  static bool ReadNumber(CParameterReader& reader, const char* name, int& x) {
+    return reader.ReadInt(name, x);
+  }
+  static bool ReadNumber(CParameterReader& reader, const char* name,
+                         double& x) {
+    return reader.ReadDouble(name, x);
+  }
+  static bool ReadNumber(CParameterReader& reader, const char* name,
+                         float& x) {
+    return reader.ReadFloat(name, x);
+  }
+  // Reports the reader's refusal; true when there was one.
+  bool Refused(const CParameterReader& reader, std::ostream& out) const;
+  // Reports a value outside the range; true when it is inside (or there is
+  // no range).
+  bool CheckRange(const CParameterRange* range, double value,
+                  std::ostream& out) const;
 
   // The one way a command reports an error: the caller writes the message to
   // the returned stream exactly as before, and the running command counts as

@@ -33,8 +33,8 @@ class CResultSetCUI : public CConsoleUI {
   void Generate(const char* parameters, std::ostream& out);
   void ReadPGN(const char* fileName, std::ostream& out);
   void WritePGN(std::ostream& out) const;
-  void RemovePlayer(const char* parameters);
-  void RemoveRare(const char* parameters);
+  void RemovePlayer(const char* parameters, std::ostream& out);
+  void RemoveRare(const char* parameters, std::ostream& out);
   void ConnectPlayers(const char* parameters, std::ostream& out);
   void ListPlayers(std::ostream& out) const;
 };

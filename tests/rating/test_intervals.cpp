@@ -181,18 +181,12 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
     const char* value;
     const char* message;
   } cases[] = {
-      {"resolution", "0", "Error: resolution must be between 1 and 1000000\n"},
-      {"resolution", "-7", "Error: resolution must be between 1 and 1000000\n"},
-      {"resolution", "1000001",
-       "Error: resolution must be between 1 and 1000000\n"},
       {"minelo", "4500", "Error: minelo must be below maxelo\n"},
       {"maxelo", "-5000", "Error: minelo must be below maxelo\n"},
       {"maxelo", "1e308",
        "Error: the range from minelo to maxelo is too wide\n"},
       {"minelo", "-1e308",
        "Error: the range from minelo to maxelo is too wide\n"},
-      {"confidence", "1.5", "Error: confidence must be between 0 and 1\n"},
-      {"confidence", "-0.01", "Error: confidence must be between 0 and 1\n"},
   };
   for (const auto& c : cases)
     for (const char* command :
@@ -211,12 +205,39 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
   EXPECT_EQ("Error: maxelo must be above 0 for the draw Elo\n",
             Cmd(cui, "drawdist"));
   EXPECT_EQ(0u, Cmd(cui, "advdist", "", "x\n").find("-"));
-  Cmd(cui, "confidence", "2");
-  EXPECT_EQ("Error: confidence must be between 0 and 1\n",
-            Cmd(cui, "covariance"));
-  // The ends of the level are fine.
-  Cmd(cui, "confidence", "1");
-  EXPECT_EQ("", Cmd(cui, "covariance"));
+}
+
+// The resolution and the confidence are refused when they are set, and keep
+// their values.
+TEST(DistributionSettings, AreRefusedWhenSet) {
+  CResultSet rs;
+  CEloRatingCUI cui(rs, {});
+  const std::string resolution =
+      "Error: resolution must be between 1 and 1000000\n";
+  const std::string fraction =
+      "Error: confidence must be strictly between 0 and 1; a fraction is "
+      "expected, e.g. 0.95\n";
+  const std::string level = "Error: confidence must be strictly between 0 and 1\n";
+  struct {
+    const char* setting;
+    const char* value;
+    const std::string& message;
+  } cases[] = {
+      {"resolution", "0", resolution},     {"resolution", "-7", resolution},
+      {"resolution", "1000001", resolution}, {"confidence", "1.5", fraction},
+      {"confidence", "95", fraction},      {"confidence", "100", fraction},
+      {"confidence", "1", fraction},       {"confidence", "0", level},
+      {"confidence", "-0.01", level},      {"confidence", "101", level},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.message, Cmd(cui, c.setting, c.value))
+        << c.setting << " " << c.value;
+    EXPECT_EQ(std::string(c.setting) == "resolution" ? 1001 : 0.95,
+              std::stod(Cmd(cui, c.setting)));
+  }
+  EXPECT_EQ("0.5\n", Cmd(cui, "confidence", "0.5"));
+  EXPECT_EQ("1000000\n", Cmd(cui, "resolution", "1000000"));
+  EXPECT_EQ("1\n", Cmd(cui, "resolution", "1"));
 }
 
 TEST(ParameterDist, BoundsLineAndGrid) {
@@ -359,7 +380,7 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   } cases[] = {
       {"2 3", 2, 3},         {"8 5", 8, 2},   {"-3 2", 0, 2},
       {"0 0", 0, 10},        {"12 2", 0, 10}, {"3 -4", 0, 10},
-      {"abc 2", 0, 10},      {"9", 9, 1},     {"2147483647 2147483647", 0, 10},
+      {"9", 9, 1},           {"2147483647 2147483647", 0, 10},
       {"5 2147483647", 5, 5}};
   for (const auto& c : cases) {
     const std::vector<std::string> names =
@@ -369,19 +390,25 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
               names)
         << c.parameters;
   }
+  for (const char* bad : {"abc 2", "0 2.5", "0 2 3w"})
+    EXPECT_EQ(0u, Cmd(cui, "los", bad).find("Error: \"")) << bad;
 }
 
-// Two groups that never met leave the information matrix singular: the
-// likelihoods are not numbers, and are written as such.
-TEST(LOS, UndefinedLikelihoodsAreWrittenAsNan) {
+// Two groups that never met: each pair within a group gets its likelihood,
+// a pair across groups none, written "-".
+TEST(LOS, PairsAcrossGroupsAreUndefined) {
   CResultSet rs;
   rs.Append(0, 1, 2);
   rs.Append(2, 3, 1);
   CEloRatingCUI cui(rs, {"A", "B", "C", "D"});
   Cmd(cui, "mm");
-  const std::vector<std::string> lines = Lines(Cmd(cui, "los", "0 2 4"));
-  ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ("  nan    ", lines[2].substr(1));  // then the blank diagonal
+  EXPECT_EQ(
+      "     A   D   C   B\n"
+      "A        -   - 706\n"
+      "D    -     529   -\n"
+      "C    - 470       -\n"
+      "B  293   -   -    \n",
+      Cmd(cui, "los", "0 4 4"));
 }
 
 TEST(EmptyResultSet, EveryCommandAnswers) {
