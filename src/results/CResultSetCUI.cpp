@@ -177,20 +177,21 @@ void CResultSetCUI::ListResults(std::ostream& out) const {
 }
 
 void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
-  unsigned w = 0, b = 0, r = 0;
+  int w = 0, b = 0, r = 0;
   CParameterReader reader(parameters);
-  reader.ReadUnsigned("w", w);
-  reader.ReadUnsigned("b", b);
-  reader.ReadUnsigned("r", r);
+  reader.ReadInt("w", w);
+  reader.ReadInt("b", b);
+  reader.ReadInt("r", r);
   if (Refused(reader, out)) return;
-  if (w >= vName.size() || b >= vName.size())
+  const int players = int(vName.size());
+  if (w < 0 || w >= players || b < 0 || b >= players)
     ReportError(out) << "Error: no such player\n";
   else if (w == b)
     ReportError(out) << "Error: a player cannot play against himself\n";
-  else if (r > 2)
+  else if (r < 0 || r > 2)
     ReportError(out) << "Error: no such result\n";
   else
-    rs.Append(w, b, r);
+    rs.Append(unsigned(w), unsigned(b), unsigned(r));
 }
 
 void CResultSetCUI::RemoveResult(const char* parameters, std::ostream& out) {
