@@ -46,19 +46,9 @@ class CConsoleUI {
   static int ArrayLookup(const char* word, const char* const* table);
   static const char* SetFlag(int& flag, const char* parameters);
 
-  // Shows a value, after reading a new one when parameters are given.
-  template <class T>
-  static void GetSet(T& value, const char* parameters, std::ostream& out) {
-    if (*parameters) {
-      std::istringstream is(parameters);
-      is >> value;
-    }
-    out << value << "\n";
-  }
-
-  // GetSet for a number read in full: text that is not one, or a value
-  // outside the range (when one is given), is refused with its message; the
-  // value is kept and nothing else is shown.
+  // Shows a number, after reading a new one when parameters are given. It
+  // must be a number in full and inside the range (when one is given), or
+  // it is refused with its message: the value is kept, nothing is shown.
   template <class T>
   void GetSetChecked(T& value, const char* name, const char* parameters,
                      std::ostream& out,

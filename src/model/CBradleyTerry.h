@@ -23,7 +23,7 @@ struct CFitOutcome {
 class CBradleyTerry {
  public:
   // Iterations after which a fit stops, converged or not.
-  static const int MaxIterations = 10000;
+  static constexpr int MaxIterations = 10000;
 
   explicit CBradleyTerry(const CCondensedResults& results);
   CBradleyTerry(const CBradleyTerry&) = delete;

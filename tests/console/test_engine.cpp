@@ -42,7 +42,7 @@ struct CTableUI::Commands {
        nullptr},
       {"set",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Value, c.parameters, c.out);
+         ui.GetSetChecked(ui.Value, "n", c.parameters, c.out);
          return 0;
        },
        "set [n] ......... get[set] the value"},
