@@ -421,14 +421,19 @@ void CEloRatingCUI::WarnIfDisconnected() const {
               "\"connect N\" keeps only player N's group\n";
 }
 
+// ELOstat centres all the ratings at once, so separate groups drift apart
+// for ever; otherwise a rating runs off when nothing holds it.
 void CEloRatingCUI::WarnIfNotConverged(const char* fit,
                                        const CFitOutcome& outcome) const {
   if (outcome.fConverged) return;
+  const bool fConnected = FindPlayerGroups(CondensedResults).IsConnected();
   Notice() << "Warning: " << fit << " stopped after " << outcome.Iterations
            << " iterations without converging (last change "
-           << outcome.LastChange
-           << "); likely cause: a player with only wins or only losses and "
-              "no prior\n";
+           << outcome.LastChange << "); likely cause: "
+           << (fConnected ? "a player with only wins or only losses and no "
+                            "prior"
+                          : "groups of players that never met")
+           << "\n";
 }
 
 void CEloRatingCUI::WarnIfNotRated() const {

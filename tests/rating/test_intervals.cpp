@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
+#include "model/CMatrix.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
 
@@ -409,6 +411,112 @@ TEST(LOS, PairsAcrossGroupsAreUndefined) {
       "C    - 470       -\n"
       "B  293   -   -    \n",
       Cmd(cui, "los", "0 4 4"));
+}
+
+// Runs a command with standard error captured into errors.
+std::string CmdCapturingErrors(CEloRatingCUI& cui, const char* command,
+                               std::string& errors,
+                               const std::string& parameters = "") {
+  std::ostringstream captured;
+  std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+  const std::string out = Cmd(cui, command, parameters, "x\n");
+  std::cerr.rdbuf(old);
+  errors = captured.str();
+  return out;
+}
+
+// Random games within two groups that never meet: even players (6 of them)
+// and odd ones (5), the last player of the set without games.
+CResultSet TwoGroups() {
+  CResultSet rs;
+  unsigned x = 77;
+  auto next = [&x](unsigned n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  for (int g = 0; g < 200; g++) {
+    const unsigned parity = unsigned(g % 2), size = parity ? 5 : 6;
+    const unsigned w = 2 * next(size) + parity, b = 2 * next(size) + parity;
+    if (w != b) rs.Append(w, b, next(3));
+  }
+  rs.Append(11, 11, 1);
+  rs.RemoveGame(int(rs.GetGames()) - 1);
+  return rs;
+}
+
+// Every fit and every uncertainty command says once that the groups cannot
+// be compared; connected data gets no such line.
+TEST(DisconnectedGroups, EveryFitAndUncertaintyCommandWarns) {
+  const CResultSet rs = TwoGroups();
+  std::vector<std::string> names;
+  for (int p = 0; p < 12; p++) names.push_back("P" + std::to_string(p));
+  CEloRatingCUI cui(rs, names);
+  const std::string warning =
+      "Warning: the players form 2 groups that never met (the largest has 6 "
+      "players); ratings of different groups cannot be compared; \"connect "
+      "N\" keeps only player N's group\n";
+  std::string errors;
+  for (const char* command : {"mm", "covariance", "los", "exactdist"}) {
+    CmdCapturingErrors(cui, command, errors);
+    EXPECT_EQ(warning, errors) << command;
+  }
+  // ELOstat centres the whole set: the groups drift apart and it never
+  // settles, which it says too.
+  CmdCapturingErrors(cui, "elostat", errors);
+  EXPECT_EQ(0u, errors.find(warning));
+  EXPECT_NE(std::string::npos,
+            errors.find("Warning: elostat stopped after 10000 iterations "
+                        "without converging (last change "));
+  EXPECT_NE(std::string::npos,
+            errors.find("); likely cause: groups of players that never met\n"));
+  Cmd(cui, "resolution", "5");
+  CmdCapturingErrors(cui, "jointdist", errors);
+  EXPECT_EQ(warning, errors);
+
+  CFixture connected(5, 40);
+  CEloRatingCUI other(connected.rs, connected.names);
+  for (const char* command : {"mm", "elostat", "covariance", "los"}) {
+    CmdCapturingErrors(other, command, errors);
+    EXPECT_EQ("", errors) << command;
+  }
+}
+
+// Each group is measured on its own: finite intervals for every player with
+// games, real likelihoods within a group and none across.
+TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
+  const CResultSet rs = TwoGroups();
+  std::vector<std::string> names;
+  for (int p = 0; p < 12; p++) names.push_back("P" + std::to_string(p));
+  CEloRatingCUI cui(rs, names);
+  std::string errors;
+  CmdCapturingErrors(cui, "mm", errors);
+  CmdCapturingErrors(cui, "covariance", errors);
+  for (int i = 0; i < 11; i++) {
+    EXPECT_TRUE(std::isfinite(cui.GetLower()[size_t(i)])) << i;
+    EXPECT_GT(cui.GetLower()[size_t(i)], 0) << i;
+  }
+  const CMatrix& los = cui.GetModel().mLOS;
+  for (int i = 0; i < 11; i++)
+    for (int j = 0; j < 11; j++) {
+      if (i == j) continue;
+      if (i % 2 == j % 2) {
+        EXPECT_GE(los.Element(i, j), 0) << i << " " << j;
+        EXPECT_NEAR(1, los.Element(i, j) + los.Element(j, i), 1e-12);
+      } else {
+        EXPECT_TRUE(std::isnan(los.Element(i, j))) << i << " " << j;
+      }
+    }
+  // In the table a pair across groups shows "-", a pair within one a number.
+  const std::vector<std::string> lines =
+      Lines(CmdCapturingErrors(cui, "los", errors, "0 12 4"));
+  ASSERT_EQ(13u, lines.size());
+  int dashes = 0, numbers = 0;
+  for (size_t r = 1; r < lines.size(); r++) {
+    std::istringstream row(lines[r].substr(4));
+    for (std::string cell; row >> cell;) (cell == "-" ? dashes : numbers)++;
+  }
+  EXPECT_EQ(2 * 6 * 5, dashes);
+  EXPECT_EQ(6 * 5 + 5 * 4 + 2 * 11, numbers);  // with the idle player's
 }
 
 TEST(EmptyResultSet, EveryCommandAnswers) {
