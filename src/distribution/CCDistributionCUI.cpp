@@ -78,5 +78,6 @@ bool CCDistributionCUI::ReadConfidence(const char* parameters,
                                        std::ostream& out) const {
   CParameterReader reader(parameters);
   reader.ReadDouble("c", confidence);
-  return !Refused(reader, out) && CheckRange(&Commands::tRange[0], confidence, out);
+  return !Refused(reader, out) &&
+         CheckRange(&Commands::tRange[0], confidence, out);
 }

@@ -363,9 +363,10 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
       return;
     }
   std::ostream& error = ReportError(out) << "Error: unknow player " << name;
-  const std::vector<std::string> players(
-      vName.begin(), vName.begin() + std::min(vName.size(), size_t(GetPlayers())));
-  const std::string suggestions = FormatSuggestions(SuggestNames(name, players));
+  const size_t players = std::min(vName.size(), size_t(GetPlayers()));
+  const std::vector<std::string> names(vName.begin(), vName.begin() + players);
+  const std::string suggestions =
+      FormatSuggestions(SuggestNames(name, names));
   if (!suggestions.empty()) error << "; " << suggestions;
   error << "\n";
 }

@@ -124,7 +124,8 @@ TEST_F(PredictionTest, Settings) {
       {"drawscore", "1.5",
        "Error: \"1.5\" is not an integer (parameter drawscore)\n"},
       {"multiplier", "1e300", "1e+300\n"},
-      {"multiplier", "x", "Error: \"x\" is not a number (parameter multiplier)\n"},
+      {"multiplier", "x",
+       "Error: \"x\" is not a number (parameter multiplier)\n"},
       {"multiplier", "", "1e+300\n"},
   };
   for (const Case& c : cases)

@@ -314,8 +314,9 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   EXPECT_EQ("Error: \"2.5\" is not an integer (parameter i)\n",
             Cmd(cui, "plotres", "2.5"));
   for (const char* M : {"inf", "nan", "abc"})
-    EXPECT_EQ(std::string("Error: \"") + M + "\" is not a number (parameter M)\n",
-              Cmd(cui, "plotres", (std::string("10 ") + M).c_str()))
+    EXPECT_EQ(
+        std::string("Error: \"") + M + "\" is not a number (parameter M)\n",
+        Cmd(cui, "plotres", (std::string("10 ") + M).c_str()))
         << M;
 }
 

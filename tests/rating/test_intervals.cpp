@@ -219,7 +219,8 @@ TEST(DistributionSettings, AreRefusedWhenSet) {
   const std::string fraction =
       "Error: confidence must be strictly between 0 and 1; a fraction is "
       "expected, e.g. 0.95\n";
-  const std::string level = "Error: confidence must be strictly between 0 and 1\n";
+  const std::string level =
+      "Error: confidence must be strictly between 0 and 1\n";
   struct {
     const char* setting;
     const char* value;
