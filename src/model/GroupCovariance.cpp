@@ -16,8 +16,8 @@ const double Infinity = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // -(ln 10 / 400)^2: turns second derivatives with respect to ln(strength)
-// into second derivatives with respect to Elo. The same constant as the
-// model's, so that the results agree to the last bit.
+// into second derivatives with respect to Elo (the model's variances use
+// its reciprocal).
 const double MinusC = -3.3136863190489995e-05;
 
 // Covariance of one group's players (vPlayer, increasing; vIndex maps a
