@@ -233,6 +233,7 @@ static bool OpenPGNFile(std::ifstream& file, const std::string& name) {
 // The blanks that a command line leaves before a redirection are part of
 // the name; a name that cannot be opened is tried again without them.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
+  if (RefuseReadingOutput(fileName, out)) return;
   std::ifstream file;
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
