@@ -33,6 +33,14 @@ bool OpenInputFile(std::ifstream& file, const char* name) {
   return file.is_open();
 }
 
+// See FinishOutput.
+bool DropsOutputOnFailure(const CSafeOutputFile& file) {
+  const FileIdentity& target = file.Identity();
+  if (!file.WritesInPlace()) return true;
+  return target.regular && !SameFile(STDOUT_FILENO, target) &&
+         !SameFile(STDERR_FILENO, target);
+}
+
 int ReadInt(const char* parameters, int value) {
   std::istringstream(parameters) >> value;
   return value;
@@ -259,7 +267,8 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
 
   if (inFile) context.StartReading(inputFile);
   if (outFile.IsOpen())
-    context.StartWriting(outFile.Identity(), *pout, !outFile.WritesInPlace());
+    context.StartWriting(outFile.Identity(), *pout,
+                         DropsOutputOnFailure(outFile));
   const int errorsBefore = context.GetErrorCount();
   int code = 0;
   if (context.EnterCommand()) {
@@ -278,17 +287,14 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   return code;
 }
 
-// A failed command's output to a temporary is dropped, so the target stays
-// as it was; output written in place to a device or to the program's own
-// output still goes out. An output that could not be written fails the
-// command.
+// A failed command's output to a regular file is dropped: a temporary is
+// removed, so the target stays as it was, and an output written in place
+// (an append) loses what is still buffered. Output to a device or to the
+// program's own output still goes out. An output that could not be written
+// fails the command.
 void CConsoleUI::FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
                               std::ostream& out) const {
-  const FileIdentity& target = file.Identity();
-  const bool fKeepsWhatWasWritten =
-      file.WritesInPlace() && (!target.regular || SameFile(STDOUT_FILENO, target) ||
-                               SameFile(STDERR_FILENO, target));
-  if (fCommandFailed && !fKeepsWhatWasWritten) {
+  if (fCommandFailed && DropsOutputOnFailure(file)) {
     file.Abandon();
     return;
   }
