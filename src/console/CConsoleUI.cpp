@@ -209,62 +209,25 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
                                const char* input, const char* output,
                                std::istream& in, std::ostream& out,
                                std::ostream* pDefaultOut) {
-  CRunContext& context = GetRunContext();
   std::istream* pin = &in;
   std::unique_ptr<std::ifstream> inFile;
   FileIdentity inputFile;  // the file this line reads, when it names one
-  if (input != nullptr) {
-    if (*input == 0) {
-      pin = &std::cin;
-    } else {
-      inFile.reset(new std::ifstream);
-      if (!OpenInputFile(*inFile, input)) {
-        ReportError(out) << "Error: could not open input stream: " << input
-                         << "\n";
-        out.flush();
-        return 0;
-      }
-      // A script that opens itself, directly or through others, would run
-      // without end.
-      inputFile = FileIdentity::OfName(FileName(input));
-      if (context.IsBeingRead(inputFile)) {
-        ReportError(out) << "Error: input stream is already being read: "
-                         << input << "\n";
-        out.flush();
-        return 0;
-      }
-      pin = inFile.get();
-    }
+  if (input != nullptr && *input == 0) pin = &std::cin;
+  if (input != nullptr && *input != 0) {
+    inFile.reset(new std::ifstream);
+    if (!OpenInputRedirection(input, *inFile, inputFile, out)) return 0;
+    pin = inFile.get();
   }
 
   std::ostream* pout = &out;
   CSafeOutputFile outFile;
-  std::string outputName;
-  if (output != nullptr) {
-    if (*output == 0) {
-      pout = pDefaultOut;
-    } else {
-      const bool fAppend = *output == '>';
-      outputName = FileName(fAppend ? output + 1 : output);
-      if (!outFile.Open(outputName, fAppend ? CSafeOutputFile::Mode::Append
-                                            : CSafeOutputFile::Mode::Truncate)) {
-        ReportError(out) << "Error: could not open output stream: " << output
-                         << "\n";
-        out.flush();
-        return 0;
-      }
-      if (SameFile(inputFile, outFile.Identity()) ||
-          context.IsBeingRead(outFile.Identity())) {
-        outFile.Abandon();
-        ReportError(out) << "Error: the output would replace a file being read: "
-                         << outputName << "\n";
-        out.flush();
-        return 0;
-      }
-      pout = &outFile.Stream();
-    }
+  if (output != nullptr && *output == 0) pout = pDefaultOut;
+  if (output != nullptr && *output != 0) {
+    if (!OpenOutputRedirection(output, inputFile, outFile, out)) return 0;
+    pout = &outFile.Stream();
   }
 
+  CRunContext& context = GetRunContext();
   if (inFile) context.StartReading(inputFile);
   if (outFile.IsOpen())
     context.StartWriting(outFile.Identity(), *pout,
@@ -285,6 +248,54 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   else
     pout->flush();
   return code;
+}
+
+// Opens the file of "<input". A script that opens itself, directly or
+// through others, would run without end: a file already being read is
+// refused.
+bool CConsoleUI::OpenInputRedirection(const char* input, std::ifstream& file,
+                                      FileIdentity& identity,
+                                      std::ostream& out) const {
+  if (!OpenInputFile(file, input)) {
+    ReportError(out) << "Error: could not open input stream: " << input
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  identity = FileIdentity::OfName(FileName(input));
+  if (GetRunContext().IsBeingRead(identity)) {
+    ReportError(out) << "Error: input stream is already being read: " << input
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  return true;
+}
+
+// Opens the file of ">output" or ">>output"; one that is the line's input
+// or a file being read as command lines is refused.
+bool CConsoleUI::OpenOutputRedirection(const char* output,
+                                       const FileIdentity& input,
+                                       CSafeOutputFile& file,
+                                       std::ostream& out) const {
+  const bool fAppend = *output == '>';
+  const std::string name = FileName(fAppend ? output + 1 : output);
+  if (!file.Open(name, fAppend ? CSafeOutputFile::Mode::Append
+                               : CSafeOutputFile::Mode::Truncate)) {
+    ReportError(out) << "Error: could not open output stream: " << output
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  if (SameFile(input, file.Identity()) ||
+      GetRunContext().IsBeingRead(file.Identity())) {
+    file.Abandon();
+    ReportError(out) << "Error: the output would replace a file being read: "
+                     << name << "\n";
+    out.flush();
+    return false;
+  }
+  return true;
 }
 
 // A failed command's output to a regular file is dropped: a temporary is

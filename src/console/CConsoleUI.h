@@ -3,6 +3,7 @@
 #ifndef ELORATE_CCONSOLEUI_H
 #define ELORATE_CCONSOLEUI_H
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -101,6 +102,10 @@ class CConsoleUI {
   int RunCommandLine(const char* command, const char* parameters,
                      const char* input, const char* output, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
+  bool OpenInputRedirection(const char* input, std::ifstream& file,
+                            FileIdentity& identity, std::ostream& out) const;
+  bool OpenOutputRedirection(const char* output, const FileIdentity& input,
+                             CSafeOutputFile& file, std::ostream& out) const;
   void FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
                     std::ostream& out) const;
   void PrintSeparator(std::ostream& out) const;
