@@ -5,6 +5,8 @@
 BUILD ?= build
 JOBS ?= 4
 FULL ?=
+# Options of the first configuration, e.g. CMAKE_FLAGS=-DELORATE_WERROR=ON.
+CMAKE_FLAGS ?=
 TCEC ?= $(abspath ../shared/data/tcec)
 
 .PHONY: all build demo test bench clean
@@ -12,7 +14,7 @@ TCEC ?= $(abspath ../shared/data/tcec)
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
