@@ -30,12 +30,7 @@ inline std::string PeakMemory() {
 // Players with ratings spread like a rating list's, each meeting random
 // opponents of the whole field, with White's advantage and many draws.
 inline CResultSet GenerateRatedGames(unsigned games, int players, unsigned seed) {
-  TournamentSpec spec;
-  spec.Players = players;
-  spec.Games = games;
-  spec.Seed = seed;
-  spec.Spread = 200;
-  return RandomTournament(spec);
+  return RatedTournament(seed, players, games, 200, 32.8, 97.3);
 }
 
 // Checksums for the signature lines: FNV-1a over the bytes of a text or of
