@@ -30,7 +30,7 @@ ifeq ($(FULL),)
 BENCH_MODEL = 50000 500 300
 BENCH_INTERVALS = 40 200 400
 BENCH_SIMULATE = 5000
-BENCH_ROAD = --games 50000
+BENCH_ROAD = --games 50000 --tcec $(TCEC)
 BENCH_MAINTENANCE = --games 100000 --benchmark_min_time=0.05
 BENCH_PGN = --size 32 --runs 1
 else

@@ -111,14 +111,17 @@ class CStep {
   std::chrono::steady_clock::time_point Start;
 };
 
-void RunRoad(const std::vector<std::string>& files) {
+// label names the files in the first line: the files themselves by default.
+void RunRoad(const std::vector<std::string>& files, const std::string& label = "") {
   CResultSet rs;
   std::vector<std::string> names;
   CResultSetCUI root(rs, names);
   std::istringstream noInput;
   std::ofstream devNull("/dev/null");
   std::cout << "road on";
-  for (const std::string& f : files) std::cout << " " << f;
+  if (!label.empty()) std::cout << " " << label;
+  else
+    for (const std::string& f : files) std::cout << " " << f;
   std::cout << "\n";
   std::cout.flush();
   auto start = std::chrono::steady_clock::now();
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
   }
   if (!tcec.empty()) {
     if (std::filesystem::is_directory(tcec))
-      RunRoad(PgnFiles(tcec));
+      RunRoad(PgnFiles(tcec), tcec + " (every .pgn file)");
     else
       std::cout << "tcec: " << tcec << " absent, skipped\n";
   }
