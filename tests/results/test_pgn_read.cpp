@@ -273,6 +273,7 @@ TEST(PGNReadTest, DatesAreReadByPosition) {
                                          {"20161109", 2016, 10, 0},
                                          {"1.2.3.4.5.6", 1, 0, 5},
                                          {"", 0, 0, 0}}) {
+    SCOPED_TRACE(c.text);
     CDate d(c.text);
     EXPECT_EQ(d.GetYear(), c.year) << c.text;
     EXPECT_EQ(d.GetMonth(), c.month) << c.text;
