@@ -43,6 +43,12 @@ int CPGN::FindTag(const char* name) { return IndexIn(tszTag, name); }
 
 int CPGN::FindResult(const char* text) { return IndexIn(tszResult, text); }
 
+bool CPGN::StartsNextRecord(const CSTR& str, int tag) {
+  return (tag == TAG_Event || tag == TAG_White || tag == TAG_Black ||
+          tag == TAG_Result) &&
+         str.Holds(tag);
+}
+
 bool CPGN::ReadSTR(CSTR& str, CPGNLex& lex) {
   str.Reset();
   if (!lex.WaitForToken(CPGNLex::TOK_OpenBracket)) return false;
@@ -50,9 +56,18 @@ bool CPGN::ReadSTR(CSTR& str, CPGNLex& lex) {
   do {
     if (!lex.WaitForToken(CPGNLex::TOK_Symbol)) break;
     int tag = FindTag(lex.TokenString());
+    // A second Event (or White, Black, Result) is the next game's: a record
+    // of tags only (a forfeit, say) ends here.
+    if (StartsNextRecord(str, tag)) {
+      lex.PushBack(CPGNLex::TOK_OpenBracket);
+      break;
+    }
     if (!lex.WaitForToken(CPGNLex::TOK_CloseBracket)) break;
     // The value is the last string (or symbol, or comment) before the "]".
-    if (StoreRosterTag(str, tag, lex.TokenString())) rosterTags++;
+    if (StoreRosterTag(str, tag, lex.TokenString())) {
+      str.Hold(tag);
+      rosterTags++;
+    }
   } while (lex.ReadNextToken() == CPGNLex::TOK_OpenBracket &&
            rosterTags < RosterTags);
   return true;

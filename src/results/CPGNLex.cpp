@@ -35,6 +35,7 @@ CPGNLex::CPGNLex(std::istream& in)
       Char('\n'),
       Token(TOK_None),
       Value(0),
+      PendingToken(TOK_None),
       pBuffer(new char[KeptBehind + BlockSize]),
       pNext(pBuffer.get()),
       pEnd(pBuffer.get()),
@@ -79,6 +80,11 @@ int CPGNLex::NextCharSlow() {
 }
 
 int CPGNLex::ReadNextToken() {
+  if (PendingToken != TOK_None) {
+    Token = PendingToken;
+    PendingToken = TOK_None;
+    return Token;
+  }
   Token = ReadNextTokenKind();
   return Token;
 }

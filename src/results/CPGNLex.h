@@ -51,6 +51,13 @@ class CPGNLex {
   }
   // Reads the next token and returns its kind.
   int ReadNextToken();
+  // Makes `kind`, a token that carries no text or value (such as "["), the
+  // current token and keeps the current one for the next ReadNextToken.
+  // Lets a reader that has looked one token ahead give that token back.
+  void PushBack(int kind) {
+    PendingToken = Token;
+    Token = kind;
+  }
   // Reads tokens until one of the given kind is current (true) or the
   // input ends first (false). Does nothing if the current token fits.
   bool WaitForToken(int kind);
@@ -67,6 +74,7 @@ class CPGNLex {
   int Char;
   int Token;
   int Value;
+  int PendingToken;  // given back by PushBack, TOK_None when there is none
   char szToken[MaxTokenLength + 1];
 
   // Block buffer: [pBuffer, pNext) has been read (its tail is kept across

@@ -39,8 +39,10 @@ class CPlayerNumbers {
 
 // Skips the movetext: it ends after the token that follows a result marker,
 // at the end of input, or at a "[" that does not directly follow a "]"
-// (that "[" is left as the current token, starting the next game).
-void SkipMovetext(CPGNLex& lex) {
+// (that "[" is left as the current token, starting the next game). A "["
+// directly after a "]" stays in the movetext unless the tag name after it
+// starts the next record (a game that follows one of tags only).
+void SkipMovetext(CPGNLex& lex, const CSTR& str) {
   int prev = lex.GetToken();
   if (prev == CPGNLex::TOK_EOF) return;
   for (;;) {
@@ -49,6 +51,11 @@ void SkipMovetext(CPGNLex& lex) {
     if (token == CPGNLex::TOK_OpenBracket && prev != CPGNLex::TOK_None &&
         prev != CPGNLex::TOK_CloseBracket)
       return;
+    if (prev == CPGNLex::TOK_OpenBracket && token == CPGNLex::TOK_Symbol &&
+        CPGN::StartsNextRecord(str, CPGN::FindTag(lex.TokenString()))) {
+      lex.PushBack(CPGNLex::TOK_OpenBracket);
+      return;
+    }
     prev = token;
   }
 }
@@ -77,7 +84,7 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
   unsigned long ignored = 0;
   CSTR str;
   while (CPGN::ReadSTR(str, lex)) {
-    SkipMovetext(lex);
+    SkipMovetext(lex, str);
     int result = str.GetResult();
     if (result >= 0 && result <= 2) {
       unsigned white = players.Find(str.GetWhite());
