@@ -30,8 +30,19 @@ constexpr CSymbolTable symbolTable;
 bool IsSymbolChar(unsigned char c) { return symbolTable.tIsSymbol[c]; }
 }  // namespace
 
-CPGNLex::CPGNLex(std::istream& in)
-    : pInput(&in),
+std::size_t CStreamInput::Read(char* buffer, std::size_t room) {
+  Stream.read(buffer, std::streamsize(room));
+  return std::size_t(Stream.gcount());
+}
+
+CPGNLex::CPGNLex(std::istream& in) : CPGNLex(std::make_unique<CStreamInput>(in)) {}
+
+CPGNLex::CPGNLex(std::unique_ptr<CStreamInput> streamInput) : CPGNLex(*streamInput) {
+  pStreamInput = std::move(streamInput);
+}
+
+CPGNLex::CPGNLex(CPGNInput& input)
+    : pInput(&input),
       Char('\n'),
       Token(TOK_None),
       Value(0),
@@ -46,7 +57,7 @@ CPGNLex::CPGNLex(std::istream& in)
 
 // Moves the unread bytes (and the last bytes read, for PrintContext) to the
 // front of the buffer and reads the next block behind them. Returns false
-// when the stream gave nothing more.
+// when the input gave nothing more.
 bool CPGNLex::Refill() {
   if (fInputEnded || pInput == nullptr) return false;
   char* base = pBuffer.get();
@@ -56,10 +67,9 @@ bool CPGNLex::Refill() {
   pNext = base + behind;
   pEnd = pNext + unread;
   std::size_t room = std::size_t(KeptBehind + BlockSize) - (behind + unread);
-  pInput->read(pEnd, std::streamsize(room));
-  std::size_t got = std::size_t(pInput->gcount());
+  std::size_t got = pInput->Read(pEnd, room);
   pEnd += got;
-  if (got < room) fInputEnded = true;
+  if (got == 0) fInputEnded = true;
   return got > 0;
 }
 

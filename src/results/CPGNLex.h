@@ -2,7 +2,7 @@
 // result markers, annotation glyphs and brace comments. Blanks, line
 // comments (";") and escape lines ("%" right after a newline) are skipped.
 //
-// The stream is read in large blocks into a buffer of the tokenizer's own
+// The input is read in large blocks into a buffer of the tokenizer's own
 // and tokenized from there, so a character costs no virtual call and no
 // allocation. A carriage return directly followed by a line feed reads as
 // the line feed alone; a lone carriage return is an ordinary character.
@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+
+#include "results/CPGNInput.h"
 
 class CPGNLex {
  public:
@@ -38,6 +40,8 @@ class CPGNLex {
   enum { BlockSize = 1 << 20, KeptBehind = 128 };
 
   explicit CPGNLex(std::istream& in);
+  // Reads from the given source, which must outlive the tokenizer.
+  explicit CPGNLex(CPGNInput& input);
   CPGNLex(const CPGNLex&) = delete;
   CPGNLex& operator=(const CPGNLex&) = delete;
 
@@ -70,7 +74,8 @@ class CPGNLex {
   void PrintContext(std::ostream& out) const;
 
  private:
-  std::istream* pInput;
+  std::unique_ptr<CStreamInput> pStreamInput;  // set when built over a stream
+  CPGNInput* pInput;
   int Char;
   int Token;
   int Value;
@@ -85,6 +90,7 @@ class CPGNLex {
   bool fInputEnded;
   int ReadsPastEnd;
 
+  explicit CPGNLex(std::unique_ptr<CStreamInput> streamInput);
   int NextCharSlow();
   bool Refill();
   int ReadNextTokenKind();

@@ -79,7 +79,8 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
 }
 
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names, std::ostream& progress) {
+                     std::vector<std::string>& names, std::ostream& progress,
+                     const std::function<void()>& beforeSummary) {
   CPlayerNumbers players(names);
   unsigned long ignored = 0;
   CSTR str;
@@ -96,5 +97,6 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
     if (rs.GetGames() % 1000 == 0)
       WriteProgress(progress, rs.GetGames(), ignored, '\r');
   }
+  if (beforeSummary) beforeSummary();
   WriteProgress(progress, rs.GetGames(), ignored, '\n');
 }

@@ -2,6 +2,7 @@
 #ifndef ELORATE_ELODATAFROMFILE_H
 #define ELORATE_ELODATAFROMFILE_H
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@ class CResultSet;
 // standard error.
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
                      std::vector<std::string>& names);
-// The same, writing progress and summary to the given stream.
+// The same, writing progress and summary to the given stream. When given,
+// beforeSummary is called once the input has ended, just before the
+// summary line (to report how the input ended, say).
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names, std::ostream& progress);
+                     std::vector<std::string>& names, std::ostream& progress,
+                     const std::function<void()>& beforeSummary = nullptr);
 
 #endif
