@@ -177,9 +177,13 @@ Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs) {
     CResultSetCUI cui(rs, names);
     std::istringstream in;
     std::ostringstream out;
+    // The progress lines go to a buffer, not to the console.
+    std::ostringstream progress;
+    std::streambuf* console = std::cerr.rdbuf(progress.rdbuf());
     auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) cui.ProcessCommand("readpgn", path.c_str(), in, out);
     double s = Seconds(std::chrono::steady_clock::now() - start);
+    std::cerr.rdbuf(console);
     if (!out.str().empty()) std::cerr << out.str();
     if (s < best.seconds) best = {s, rs.GetGames(), names.size()};
   }

@@ -35,9 +35,11 @@ class CPGNLex {
     TOK_Comment
   };
   enum { MaxTokenLength = 1023, ContextSize = 40 };
-  // Bytes read from the stream at a time, and bytes already read that are
-  // kept in front of them for PrintContext.
-  enum { BlockSize = 1 << 20, KeptBehind = 128 };
+  // Bytes read from the input at a time, and bytes already read that are
+  // kept in front of them for PrintContext. Blocks are read to page-aligned
+  // places in a buffer of a size that stays in the processor's cache: both
+  // make the system's copy of a file's data much faster.
+  enum { BlockSize = 1 << 16, KeptBehind = 128, Front = 4096, Padding = 64 };
 
   explicit CPGNLex(std::istream& in);
   // Reads from the given source, which must outlive the tokenizer.
@@ -54,7 +56,24 @@ class CPGNLex {
     return NextCharSlow();
   }
   // Reads the next token and returns its kind.
-  int ReadNextToken();
+  int ReadNextToken() {
+    if (PendingToken != TOK_None) {
+      Token = PendingToken;
+      PendingToken = TOK_None;
+      return Token;
+    }
+    Token = ReadNextTokenKind();
+    return Token;
+  }
+  // The same, for a reader that skips over tokens: the text of a string or
+  // comment is not stored (TokenString keeps an earlier text), which saves
+  // copying the long comments of engine games.
+  int SkipToken() {
+    fKeepText = false;
+    int token = ReadNextToken();
+    fKeepText = true;
+    return token;
+  }
   // Makes `kind`, a token that carries no text or value (such as "["), the
   // current token and keeps the current one for the next ReadNextToken.
   // Lets a reader that has looked one token ahead give that token back.
@@ -80,11 +99,15 @@ class CPGNLex {
   int Token;
   int Value;
   int PendingToken;  // given back by PushBack, TOK_None when there is none
+  bool fKeepText;    // false while SkipToken reads
   char szToken[MaxTokenLength + 1];
 
-  // Block buffer: [pBuffer, pNext) has been read (its tail is kept across
-  // refills for PrintContext), [pNext, pEnd) is still to be read.
-  std::unique_ptr<char[]> pBuffer;
+  // Block buffer: [pKept, pNext) has been read (its tail is kept across
+  // refills for PrintContext), [pNext, pEnd) is still to be read. A block
+  // is read to pBlock, Front bytes into the aligned buffer.
+  std::unique_ptr<char[]> pStorage;
+  char* pBlock;
+  char* pKept;
   char* pNext;
   char* pEnd;
   bool fInputEnded;
@@ -94,9 +117,12 @@ class CPGNLex {
   int NextCharSlow();
   bool Refill();
   int ReadNextTokenKind();
+  void SkipBlanks();
   void SkipRestOfLine();
   int ReadString();
+  int SkipString();
   int ReadComment();
+  int SkipComment();
   std::size_t StoreCommentRun(const char* runEnd, std::size_t length);
   int EndInsideToken(std::size_t length);
   void ReadSymbol();

@@ -46,7 +46,7 @@ void SkipMovetext(CPGNLex& lex, const CSTR& str) {
   int prev = lex.GetToken();
   if (prev == CPGNLex::TOK_EOF) return;
   for (;;) {
-    int token = lex.ReadNextToken();
+    int token = lex.SkipToken();  // no text needed but a symbol's
     if (token == CPGNLex::TOK_EOF || prev == CPGNLex::TOK_GameTermination) return;
     if (token == CPGNLex::TOK_OpenBracket && prev != CPGNLex::TOK_None &&
         prev != CPGNLex::TOK_CloseBracket)
