@@ -33,9 +33,15 @@ constexpr CSymbolTable symbolTable;
 
 bool IsSymbolChar(unsigned char c) { return symbolTable.tIsSymbol[c]; }
 
+#if defined(__GNUC__)
+#define ELORATE_INLINE inline __attribute__((always_inline))
+#else
+#define ELORATE_INLINE inline
+#endif
+
 #ifdef __SSE2__
 // How many of the 16 bytes at p, from the first, are symbol characters.
-unsigned SymbolRun16(const char* p) {
+ELORATE_INLINE unsigned SymbolRun16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Bytes of 128 and more are negative here, below every range.
   const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
@@ -52,6 +58,33 @@ unsigned SymbolRun16(const char* p) {
   const unsigned mask = unsigned(
       _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
   return unsigned(__builtin_ctz(~mask));  // bit 16 of ~mask is set
+}
+
+// The first "}" in [p, end), or null. The bytes loaded at a time may reach
+// into the padding after the block; comments are long enough for 64 bytes
+// to be searched in one step, then 16.
+ELORATE_INLINE const char* FindCloseBrace(const char* p, const char* end) {
+  const __m128i brace = _mm_set1_epi8('}');
+  auto matches = [&brace](const char* at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), brace);
+  };
+  for (; end - p >= 64; p += 64) {
+    __m128i any = _mm_or_si128(_mm_or_si128(matches(p), matches(p + 16)),
+                               _mm_or_si128(matches(p + 32), matches(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; p < end; p += 16) {
+    unsigned mask = unsigned(_mm_movemask_epi8(matches(p)));
+    if (mask != 0) {
+      const char* found = p + __builtin_ctz(mask);
+      return found < end ? found : nullptr;
+    }
+  }
+  return nullptr;
+}
+#else
+const char* FindCloseBrace(const char* p, const char* end) {
+  return static_cast<const char*>(std::memchr(p, '}', std::size_t(end - p)));
 }
 #endif
 }  // namespace
@@ -143,6 +176,110 @@ bool CPGNLex::WaitForToken(int kind) {
     if (token == kind) return true;
     if (token == TOK_EOF) return false;
   }
+}
+
+int CPGNLex::SkipToMarker(bool& othersBefore) {
+  othersBefore = false;
+  for (;;) {
+    if (PendingToken == TOK_None) {
+      SkipInBlock(othersBefore);
+      // One token the usual way: near the block's end, or one of the rarer
+      // characters.
+      int c = Char;
+      if (IsLetter(c)) {
+        SkipSymbol();
+        othersBefore = true;
+        continue;
+      }
+      if (c == '{') {
+        if (SkipComment() == TOK_EOF) return Token = TOK_EOF;
+        othersBefore = true;
+        continue;
+      }
+      if (IsDigit(c)) {
+        if (ReadNumberOrResult() == TOK_GameTermination) return Token = TOK_GameTermination;
+        othersBefore = true;
+        continue;
+      }
+    }
+    int token = SkipToken();
+    if (IsMarker(token)) return token;
+    othersBefore = true;
+  }
+}
+
+// The inner loop of SkipToMarker: passes over symbols, integers, periods,
+// comments, blanks, line ends and escape lines with the position in a
+// local variable while the block holds enough bytes for a short token. It
+// stops (with Char and pNext up to date) at a character for the usual way:
+// a result marker, a bracket, the end of input, any rarer character. Every
+// token it passes over is read as ReadNextToken reads it.
+void CPGNLex::SkipInBlock(bool& othersBefore) {
+  enum { Margin = 64 };  // bytes of look-ahead that need no refill
+  int c = Char;
+  const char* p = pNext;
+  auto sync = [&] {
+    Char = c;
+    pNext = const_cast<char*>(p);
+  };
+  auto reload = [&] {
+    c = Char;
+    p = pNext;
+  };
+  // The next character, as NextChar reads it: the slow way at the block's
+  // end (which refills it) and at a carriage return.
+  auto next = [&] {
+    if (p < pEnd && *p != '\r') {
+      c = static_cast<unsigned char>(*p++);
+    } else {
+      sync();
+      NextCharSlow();
+      reload();
+    }
+  };
+  while (pEnd - p >= Margin) {
+    if (IsLetter(c)) {
+      othersBefore = true;
+#ifdef __SSE2__
+      for (unsigned run = 16; run == 16 && pEnd - p >= 16; p += run) run = SymbolRun16(p);
+#endif
+      while (p < pEnd && IsSymbolChar(static_cast<unsigned char>(*p))) p++;
+      if (p == pEnd) {  // the symbol may go on in the next block
+        sync();
+        SkipSymbol();
+        reload();
+      } else {
+        next();
+      }
+    } else if (c == ' ' || c == '\t') {
+      next();
+    } else if (c == '{') {
+      othersBefore = true;
+      const char* close = FindCloseBrace(p, pEnd);
+      if (close == nullptr) break;  // the usual way reads it to its end
+      p = close + 1;
+      next();
+    } else if (IsDigit(c)) {
+      // A result marker is left to the usual way; an integer is passed over.
+      if ((c == '1' && (*p == '-' || *p == '/')) || (c == '0' && *p == '-')) break;
+      othersBefore = true;
+      do next();
+      while (IsDigit(c));
+    } else if (c == '\n') {
+      next();
+      if (c == '%') {  // an escape line
+        sync();
+        SkipRestOfLine();
+        reload();
+      }
+    } else if (c == '.') {
+      othersBefore = true;
+      next();
+    } else {
+      break;
+    }
+  }
+  sync();
 }
 
 // The commonest characters of engine games (move letters, blanks, comments,
@@ -293,9 +430,9 @@ int CPGNLex::SkipComment() {
       Char = -1;
       return TOK_EOF;
     }
-    char* close = static_cast<char*>(std::memchr(pNext, '}', std::size_t(pEnd - pNext)));
+    const char* close = FindCloseBrace(pNext, pEnd);
     if (close != nullptr) {
-      pNext = close + 1;
+      pNext = const_cast<char*>(close) + 1;
       NextChar();
       return TOK_Comment;
     }
@@ -401,6 +538,29 @@ void CPGNLex::ReadSymbol() {
     pNext = p;
   } while (!ended && pNext == pEnd && Refill());
   szToken[length] = 0;
+  NextChar();
+}
+
+// A symbol whose text is not kept: its characters are only passed over.
+void CPGNLex::SkipSymbol() {
+  bool ended = false;
+  do {
+    char* p = pNext;
+#ifdef __SSE2__
+    while (pEnd - p >= 16) {
+      unsigned run = SymbolRun16(p);
+      p += run;
+      if (run < 16) {
+        ended = true;
+        break;
+      }
+    }
+#endif
+    if (!ended)
+      for (; p < pEnd && IsSymbolChar(static_cast<unsigned char>(*p)); p++) {
+      }
+    pNext = p;
+  } while (!ended && pNext == pEnd && Refill());
   NextChar();
 }
 

@@ -81,6 +81,16 @@ class CPGNLex {
     PendingToken = Token;
     Token = kind;
   }
+  // Reads tokens, keeping no text, until one of those that can end a
+  // movetext: "[", "]", a result marker or the end of input. Returns it
+  // (it is the current token) and tells whether other tokens came before
+  // it. Symbols, integers, periods and comments, which make up most of a
+  // game, are read without going through ReadNextToken one by one.
+  int SkipToMarker(bool& othersBefore);
+  static bool IsMarker(int token) {
+    return token == TOK_EOF || token == TOK_OpenBracket || token == TOK_CloseBracket ||
+           token == TOK_GameTermination;
+  }
   // Reads tokens until one of the given kind is current (true) or the
   // input ends first (false). Does nothing if the current token fits.
   bool WaitForToken(int kind);
@@ -126,6 +136,8 @@ class CPGNLex {
   std::size_t StoreCommentRun(const char* runEnd, std::size_t length);
   int EndInsideToken(std::size_t length);
   void ReadSymbol();
+  void SkipSymbol();
+  void SkipInBlock(bool& othersBefore);
   int ReadNumberOrResult();
   int ReadNAG(int plain, int doubled, int mixed);
 };

@@ -41,21 +41,37 @@ class CPlayerNumbers {
 // at the end of input, or at a "[" that does not directly follow a "]"
 // (that "[" is left as the current token, starting the next game). A "["
 // directly after a "]" stays in the movetext unless the tag name after it
-// starts the next record (a game that follows one of tags only).
+// starts the next record (a game that follows one of tags only). Only
+// those tokens matter: the others between them are skipped in one go.
 void SkipMovetext(CPGNLex& lex, const CSTR& str) {
   int prev = lex.GetToken();
   if (prev == CPGNLex::TOK_EOF) return;
   for (;;) {
-    int token = lex.SkipToken();  // no text needed but a symbol's
-    if (token == CPGNLex::TOK_EOF || prev == CPGNLex::TOK_GameTermination) return;
+    if (prev == CPGNLex::TOK_GameTermination) {
+      lex.SkipToken();
+      return;
+    }
+    int token;
+    if (prev == CPGNLex::TOK_OpenBracket) {
+      token = lex.ReadNextToken();  // a tag name's text may be needed
+      if (token == CPGNLex::TOK_Symbol &&
+          CPGN::StartsNextRecord(str, CPGN::FindTag(lex.TokenString()))) {
+        lex.PushBack(CPGNLex::TOK_OpenBracket);
+        return;
+      }
+      if (!CPGNLex::IsMarker(token)) {
+        prev = token;
+        continue;
+      }
+    } else {
+      bool othersBefore;
+      token = lex.SkipToMarker(othersBefore);
+      if (othersBefore) prev = CPGNLex::TOK_Symbol;  // any token but a marker
+    }
+    if (token == CPGNLex::TOK_EOF) return;
     if (token == CPGNLex::TOK_OpenBracket && prev != CPGNLex::TOK_None &&
         prev != CPGNLex::TOK_CloseBracket)
       return;
-    if (prev == CPGNLex::TOK_OpenBracket && token == CPGNLex::TOK_Symbol &&
-        CPGN::StartsNextRecord(str, CPGN::FindTag(lex.TokenString()))) {
-      lex.PushBack(CPGNLex::TOK_OpenBracket);
-      return;
-    }
     prev = token;
   }
 }
