@@ -14,9 +14,11 @@ const char* const CPGN::tszTag[] = {"Event", "Site",   "Date",
 const char* const CPGN::tszResult[] = {"0-1", "1/2-1/2", "1-0", "*", nullptr};
 
 namespace {
+// The first letters are compared first: most tags of real files are not in
+// the tables, and this is done for every tag of every game.
 int IndexIn(const char* const* table, const char* text) {
   for (int i = 0; table[i] != nullptr; i++)
-    if (std::strcmp(table[i], text) == 0) return i;
+    if (table[i][0] == text[0] && std::strcmp(table[i], text) == 0) return i;
   return -1;
 }
 

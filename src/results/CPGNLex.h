@@ -39,7 +39,7 @@ class CPGNLex {
   // kept in front of them for PrintContext. Blocks are read to page-aligned
   // places in a buffer of a size that stays in the processor's cache: both
   // make the system's copy of a file's data much faster.
-  enum { BlockSize = 1 << 16, KeptBehind = 128, Front = 4096, Padding = 64 };
+  enum { BlockSize = 1 << 18, KeptBehind = 128, Front = 4096, Padding = 64 };
 
   explicit CPGNLex(std::istream& in);
   // Reads from the given source, which must outlive the tokenizer.
