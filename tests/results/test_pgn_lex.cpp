@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "[ Event \"x\" ]"},
         LexCase{"byte-order mark hides a first escape line",
                 "\xEF\xBB\xBF%x\n[", "x ["}),
-    [](const ::testing::TestParamInfo<LexCase>& info) {
-      std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<LexCase>& test) {
+      std::string name = test.param.name;
       for (char& c : name)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
