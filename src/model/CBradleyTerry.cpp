@@ -365,12 +365,14 @@ void CBradleyTerry::GetVariance(double* pdVariance) const {
 // maps those to ratings centred on the group's mean. A player without games
 // (whose row of H would be 0 and make every element infinite or NaN) is left
 // out: his variance is infinite and his covariances 0.
-void CBradleyTerry::ComputeCovariance() {
+void CBradleyTerry::ComputeCovariance() { ComputeCovariance(mCovariance); }
+
+void CBradleyTerry::ComputeCovariance(CMatrix& mResult) const {
   ConvertEloToGamma();
   ComputeGroupCovariance(
       crs, FindPlayerGroups(crs),
       [this](int player, int k) { return PairCurvature(player, k); },
-      mCovariance);
+      mResult);
 }
 
 void CBradleyTerry::ComputeLikelihoodOfSuperiority() {

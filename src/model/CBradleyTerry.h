@@ -76,6 +76,8 @@ class CBradleyTerry {
   // and above each rating of the ELOstat method.
   void GetVariance(double* pdVariance) const;
   void ComputeCovariance();
+  // The same covariance into another matrix, mCovariance left as it is.
+  void ComputeCovariance(CMatrix& mResult) const;
   void ComputeLikelihoodOfSuperiority();
   void ELOstatIntervals(double* pdLower, double* pdUpper) const;
 

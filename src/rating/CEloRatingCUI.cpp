@@ -19,6 +19,7 @@
 #include "prediction/CPredictionCUI.h"
 #include "results/NameSuggestions.h"
 #include "rating/CStopwatch.h"
+#include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {
   using UI = CEloRatingCUI;
@@ -204,6 +205,12 @@ struct CEloRatingCUI::Commands {
          return 0;
        },
        "pairstats i j ... get stats between players i and j"},
+      {"report",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WriteHtmlReport(c.parameters, c.out);
+         return 0;
+       },
+       "report <file> ... write an HTML report of the list"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
@@ -215,7 +222,7 @@ struct CEloRatingCUI::Commands {
       "confidence", "variance", "covariance", "los", "",
       "minelo", "maxelo", "resolution", "jointdist", "exactdist", "advdist",
       "drawdist", "",
-      "pairstats", ""};
+      "pairstats", "report", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -258,6 +265,10 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       Prior(2.0),
       Model(CondensedResults),
       fCovariance(0),
+      fAdvantageFitted(false),
+      fDrawFitted(false),
+      Method(IntervalMethod::None),
+      IntervalConfidence(Confidence),
       fRated(false) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
@@ -391,6 +402,8 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   fRated = true;
   ComputeVariance();
   fCovariance = 0;
+  fAdvantageFitted = a != 0;
+  fDrawFitted = d != 0;
   double t = std::pow(10.0, -Model.eloDraw / 400.0);
   EloScale = 4 * t / ((1 + t) * (1 + t));
 }
@@ -409,6 +422,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
+  SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
 }
 
 // Ratings of groups of players that no game links are each fitted on their
@@ -451,6 +465,13 @@ void CEloRatingCUI::ComputeVariance() {
   for (int i = 0; i < GetPlayers(); i++)
     if (CondensedResults.GetOpponents(i) > 0)
       vLower[i] = vUpper[i] = k * std::sqrt(vVariance[i]);
+  SetIntervalMethod(IntervalMethod::Variance, Confidence);
+}
+
+void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
+                                      double confidence) {
+  Method = method;
+  IntervalConfidence = confidence;
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -460,22 +481,26 @@ void CEloRatingCUI::ComputeVariance() {
 void CEloRatingCUI::SortOrder() { SortByRating(vOrder, Model.velo); }
 
 namespace {
-// Reads one name per line. A last line without a newline counts too.
-std::set<std::string> ReadNames(const std::string& fileName) {
-  std::set<std::string> names;
-  if (fileName.empty()) return names;
+// Reads one name per line into names. A last line without a newline counts
+// too. A line too long for a name (a binary file given by mistake) makes
+// the file unusable: false then, with no names.
+bool ReadNames(const std::string& fileName, std::set<std::string>& names) {
+  if (fileName.empty()) return true;
   std::ifstream file(fileName);
-  if (!file.is_open()) return names;
+  if (!file.is_open()) return true;
   std::string line;
   for (;;) {
-    ReadLineToString(line, file);
-    if (file.fail()) {
-      if (!line.empty()) names.insert(line);
-      break;
+    switch (ReadBoundedLine(file, line)) {
+      case LineRead::Line:
+        names.insert(line);
+        break;
+      case LineRead::End:
+        return true;
+      case LineRead::TooLong:
+        names.clear();
+        return false;
     }
-    names.insert(line);
   }
-  return names;
 }
 
 void WriteRatingHeading(std::ostream& out, int w) {
@@ -504,13 +529,16 @@ void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
       << "\n";
 }
 
-// Halves are rounded away from zero.
+// Halves are rounded away from zero. A value whose rounded value a long
+// cannot hold is written as the double it is.
 void WriteRounded(std::ostream& out, double v) {
-  if (!std::isfinite(v)) {
-    out << v;
+  const double rounded = v > 0 ? v + 0.5 : v - 0.5;
+  const double limit = std::ldexp(1.0, std::numeric_limits<long>::digits);
+  if (!(rounded >= -limit && rounded < limit)) {
+    out << v;  // not finite, or beyond the range of long
     return;
   }
-  out << long(v > 0 ? v + 0.5 : v - 0.5);
+  out << long(rounded);
 }
 
 // Games, then points for and against, in columns of 5.
@@ -529,10 +557,15 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   reader.ReadWord(fileName);
   reader.ReadInt("F", fFullRank);
   if (Refused(reader, out)) return;
-  WarnIfNotRated();
   if (filter.MinGames < 1) filter.MinGames = 1;
-  filter.Names = ReadNames(fileName);
+  if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
+  if (!ReadNames(fileName, filter.Names)) {
+    ReportError(out) << "Error: line longer than " << MaxTextLineLength / 1024
+                     << " KiB in " << fileName << "\n";
+    return;
+  }
   filter.fFullRank = fFullRank != 0;
+  WarnIfNotRated();
 
   SortOrder();
   const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
