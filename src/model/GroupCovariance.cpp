@@ -53,6 +53,12 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
 
   CMatrix mX(m, n);
   lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), m);
+  // A group of every player is the whole matrix: written in place, without
+  // a fifth matrix of that size.
+  if (m == mCovariance.GetRows()) {
+    mCovariance.SetProductByTranspose(mX, mP);
+    return;
+  }
   CMatrix mC(0, 0);
   mC.SetProductByTranspose(mX, mP);
   for (int a = 0; a < m; a++)
