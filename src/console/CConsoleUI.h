@@ -52,16 +52,20 @@ class CConsoleUI {
   // Shows a number, after reading a new one when parameters are given. It
   // must be a number in full and inside the range (when one is given), or
   // it is refused with its message: the value is kept, nothing is shown.
+  // Returns true when a new value was given and taken.
   template <class T>
-  void GetSetChecked(T& value, const char* name, const char* parameters,
+  bool GetSetChecked(T& value, const char* name, const char* parameters,
                      std::ostream& out,
                      const CParameterRange* range = nullptr) const {
     T x = value;
     CParameterReader reader(parameters);
+    const bool fGiven = !reader.AtEnd();
     ReadNumber(reader, name, x);
-    if (Refused(reader, out) || !CheckRange(range, double(x), out)) return;
+    if (Refused(reader, out) || !CheckRange(range, double(x), out))
+      return false;
     value = x;
     out << value << "\n";
+    return fGiven;
   }
   static bool ReadNumber(CParameterReader& reader, const char* name, int& x) {
     return reader.ReadInt(name, x);

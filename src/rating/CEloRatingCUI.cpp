@@ -69,15 +69,17 @@ struct CEloRatingCUI::Commands {
        "maxelo [x] ...... get[set] maximum Elo"},
       {"advantage",
        [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Model.eloAdvantage, "advantage", c.parameters,
-                          c.out);
+         if (ui.GetSetChecked(ui.Model.eloAdvantage, "advantage",
+                              c.parameters, c.out))
+           ui.fAdvantageFitted = false;
          return 0;
        },
        "advantage [x] ... get[set] advantage of playing first"},
       {"drawelo",
        [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Model.eloDraw, "drawelo", c.parameters, c.out,
-                          Range("drawelo"));
+         if (ui.GetSetChecked(ui.Model.eloDraw, "drawelo", c.parameters,
+                              c.out, Range("drawelo")))
+           ui.fDrawFitted = false;
          return 0;
        },
        "drawelo [x] ..... get[set] draw Elo"},

@@ -115,6 +115,21 @@ TEST(ReportCommand, SummaryOfTheDataAndTheFit) {
   }
 }
 
+// A value set by hand after the fit is fixed, not fitted; a refused one
+// changes nothing.
+TEST(ReportCommand, HandSetParametersAreFixed) {
+  const CResultSet rs = RoundRobin();
+  CEloRatingCUI cui(rs, Names(6));
+  Command(cui, "mm", "1 1");
+  Command(cui, "drawelo", "-5");
+  EXPECT_TRUE(cui.ReportData().Summary.fDrawFitted);
+  Command(cui, "advantage", "10");
+  Command(cui, "drawelo", "");
+  const CHtmlReportSummary s = cui.ReportData().Summary;
+  EXPECT_FALSE(s.fAdvantageFitted);
+  EXPECT_TRUE(s.fDrawFitted);
+}
+
 // The rows are those of the ratings command, in its order and with its
 // numbers; a player without games is left out as the list leaves him out.
 TEST(ReportCommand, RowsAreTheRatingList) {
