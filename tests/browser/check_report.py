@@ -7,16 +7,18 @@
 Each PAGE is loaded without a fragment and with fragments that sort and
 filter the table (the same code a click runs). Its DOM, as the browser
 built it, must have: one table row per player of the page's data, in the
-order the fragment asks for; one chart mark per player shown (the first 100 with a
-finite rating);
-every name as the text of its cell, never as markup; no script error (body
-has data-ok and no data-error). Each --name must be one of the players'
-names exactly. --rows, --groups and --heat give what each page must hold
-when its data is known beforehand (written by the program from known
-games): players in the list, separate groups marked (1: none marked),
-players in the heat map of the likelihood of superiority (0: a note in its
-place). --screenshot saves a picture of the first page, which must
-not be blank.
+order the fragment asks for; one chart mark per player shown (the first
+100 with a finite rating); every name as the text of its cell, never as
+markup; no script error (body has data-ok and no data-error). While the
+page loads, the browser's log of its network activity must show no request
+of the page for anything but a file and no byte sent on any socket.
+
+Each --name must be one of the players' names exactly. --rows, --groups
+and --heat give what each page must hold when its data is known
+beforehand (written by the program from known games): players in the
+list, separate groups marked (1: none marked), players in the heat map of
+the likelihood of superiority (0: a note in its place). --screenshot saves
+a picture of the first page, which must not be blank.
 """
 import argparse
 import html.parser
@@ -31,9 +33,13 @@ import tempfile
 import zlib
 
 CHART_PLAYERS = 100
+# The disable flags leave some of the browser's own services (sign-in,
+# updates, network time) looking up their hosts; the resolver rule makes
+# every host name fail inside the browser, so nothing leaves the machine.
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update",
-         "--disable-sync", "--disable-extensions", "--mute-audio"]
+         "--disable-sync", "--disable-extensions", "--mute-audio",
+         "--host-resolver-rules=MAP * ~NOTFOUND"]
 
 
 def chromium(arguments):
@@ -112,10 +118,39 @@ class Dom(html.parser.HTMLParser):
             self.group_cells[-1] += data
 
 
-def load(page, fragment=""):
+def load(page, fragment="", net_log=None):
+    """The DOM of the page; net_log names a file for the browser's log of
+    its network activity."""
     dom = Dom()
-    dom.feed(chromium(["--dump-dom", "file://" + os.path.abspath(page) + fragment]))
+    logging = ["--log-net-log=" + net_log] if net_log else []
+    dom.feed(chromium(logging + ["--dump-dom",
+                                 "file://" + os.path.abspath(page) + fragment]))
     return dom
+
+
+def network_faults(net_log):
+    """What a browser's network log shows leaving the machine: a request the
+    page made for anything but a file, and any byte sent on a socket (a DNS
+    query included). The browser's own services make requests whose
+    initiator is "not an origin"; they are answered inside the browser."""
+    text = open(net_log, encoding="utf-8").read().rstrip()
+    try:
+        log = json.loads(text)
+    except ValueError:  # a log whose writer was cut short
+        log = json.loads(text.rstrip(",") + "]}")
+    names = {number: name for name, number in
+             log["constants"]["logEventTypes"].items()}
+    faults = []
+    for event in log["events"]:
+        name, params = names.get(event["type"], ""), event.get("params") or {}
+        url = params.get("url")
+        if (name == "URL_REQUEST_START_JOB" and url is not None
+                and not url.startswith("file:")
+                and params.get("initiator") != "not an origin"):
+            faults.append("the page requested " + url)
+        elif name.endswith("_BYTES_SENT") or name.endswith("_PACKET_SENT"):
+            faults.append("%s (%s bytes)" % (name, params.get("byte_count", "?")))
+    return faults
 
 
 def shown(name):
@@ -165,8 +200,18 @@ def check_page(page, failures, expected):
     ]
     for fragment, order, needle in cases:
         where = page + fragment
-        dom = load(page, fragment)
         fail = lambda message: failures.append(where + ": " + message)
+        if fragment == "":  # the plain load also logs the network
+            handle, net_log = tempfile.mkstemp(prefix="chromium-net-", suffix=".json")
+            os.close(handle)
+            try:
+                dom = load(page, fragment, net_log)
+                for fault in network_faults(net_log):
+                    fail("network: " + fault)
+            finally:
+                os.remove(net_log)
+        else:
+            dom = load(page, fragment)
         if dom.body is None or "data-ok" not in dom.body or "data-error" in dom.body:
             fail("script did not run cleanly: body %r" % dom.body)
         if dom.scripts != 2:
