@@ -122,7 +122,7 @@ table { border-collapse: collapse; }
 #ratings tbody tr:hover { background: #f6f9ff; }
 #filter { font-size: 1em; padding: 0.2em; }
 #los td, #los th { width: 2.6em; height: 1.8em; text-align: center; font-size: 0.85em; border: 1px solid #fff; }
-#los th.name { text-align: left; white-space: pre; width: auto; }
+#los th.name { text-align: left; white-space: pre; width: auto; padding-right: 0.6em; }
 #chart .axis { stroke: #444; }
 #chart .grid { stroke: #e6e6e6; }
 #chart text { font-size: 11px; fill: #333; }
@@ -421,9 +421,15 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
         << HtmlText(los.sNote.empty() ? "Not computed." : los.sNote) << "</p>\n";
     return;
   }
+  bool fAcrossGroups = false;
+  for (const int r : los.vRow)
+    fAcrossGroups |= Data.vRow[r].Group != Data.vRow[los.vRow[0]].Group;
   out << "<p>Cell (row, column): the probability, in percent, that the row's "
-         "player is stronger than the column's.</p>\n<table id=\"los\">\n"
-         "<thead><tr><th></th>";
+         "player is stronger than the column's.";
+  if (fAcrossGroups)
+    out << " A ? stands for two players of separate groups, whom no games "
+           "compare.";
+  out << "</p>\n<table id=\"los\">\n<thead><tr><th></th>";
   for (const int r : los.vRow)
     out << "<th title=\"" << HtmlText(Data.vRow[r].sName) << "\">"
         << HtmlText(Data.vRow[r].sRank) << "</th>";

@@ -121,6 +121,12 @@ TEST(HtmlReport, HeatMapOrItsNote) {
   EXPECT_NE(std::string::npos, map.find("background:rgb(26,152,80)\" title=\"0.999\">99</td>"));
   EXPECT_NE(std::string::npos, map.find("title=\"0.001\">0</td>"));
   EXPECT_NE(std::string::npos, map.find("<th class=\"name\">2. &lt;b&gt;"));
+  // The first four players are of two groups: the page says what ? means.
+  const std::string question = "A ? stands for two players of separate groups";
+  EXPECT_NE(std::string::npos, withLos.find(question));
+  CHtmlReportData oneGroup = OddNames();
+  for (CHtmlReportRow& row : oneGroup.vRow) row.Group = 0;
+  EXPECT_EQ(std::string::npos, Page(oneGroup).find(question));
 
   const std::string without = Page(Long(130));
   EXPECT_EQ(std::string::npos, without.find("<table id=\"los\">"));
