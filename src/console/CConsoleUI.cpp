@@ -110,11 +110,18 @@ struct CConsoleUI::Commands {
          return 0;
        },
        "myself <n> ...... call recursively this interface <n> times"},
+      {"format",
+       [](UI& ui, const CCommandCall& c) {
+         ui.GetSetTableFormat(c.parameters, c.out);
+         return 0;
+       },
+       "format [t] ...... get[set] table format (text|csv|json)"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Universal commands";
   static constexpr const char* tszHelpOrder[] = {
-      "x", "p", "children", "child", "", "echo", "!", "prompt", "myself", ""};
+      "x",    "p", "children", "child",  "",
+      "echo", "!", "prompt",   "myself", "format", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -132,6 +139,7 @@ CConsoleUI::~CConsoleUI() {
 void CConsoleUI::SetParent(CConsoleUI* parent) {
   pcuiParent = parent;
   fPrompt = parent == nullptr ? 1 : (parent->fPrompt != 0);
+  TableFormat = parent == nullptr ? ETableFormat::Text : parent->TableFormat;
   if (parent == nullptr && pRunContext == nullptr)
     pRunContext = std::make_unique<CRunContext>();
 }
@@ -384,6 +392,26 @@ void CConsoleUI::RunShell(const char* command, std::ostream& out) const {
                                                     : status;
     ReportError(out) << "Exit status = " << shown << "\n";
   }
+}
+
+bool CConsoleUI::SetTableFormat(const std::string& name) {
+  return ParseTableFormat(name, TableFormat);
+}
+
+std::ostream& CConsoleUI::RemarkStream(std::ostream& out) const {
+  return TableFormat == ETableFormat::Text ? out : std::cerr;
+}
+
+// format [t]: shows the table format, after setting it when t is given.
+void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
+  std::string name;
+  std::istringstream(parameters) >> name;
+  if (!name.empty() && !SetTableFormat(name)) {
+    ReportError(out) << "Error: unknown table format '" << name
+                     << "' (text, csv or json)\n";
+    return;
+  }
+  out << TableFormatName(TableFormat) << "\n";
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,

@@ -11,6 +11,7 @@
 #include "console/CCommand.h"
 #include "console/CList.h"
 #include "console/CRunContext.h"
+#include "results/CTableWriter.h"
 
 class CConsoleUI {
  public:
@@ -69,6 +70,17 @@ class CConsoleUI {
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
 
+  // How the tables are written (text, csv or json). An interface starts
+  // with its parent's format.
+  ETableFormat GetTableFormat() const { return TableFormat; }
+  // Takes a format's name; false (format unchanged) for any other text.
+  bool SetTableFormat(const std::string& name);
+  // Where a command writes the lines that are not part of its table
+  // (warnings, elapsed times, headings, errors): its own stream for text
+  // tables; standard error for csv and json, so that the command's stream
+  // holds exactly the document.
+  std::ostream& RemarkStream(std::ostream& out) const;
+
  protected:
   // Answers "?" of a derived interface: the universal help, then the help
   // section of the interface's command table (see console/CCommand.h).
@@ -87,6 +99,7 @@ class CConsoleUI {
   CConsoleUI* pcuiParent;
   int fPrompt;
   int Status;
+  ETableFormat TableFormat;
   std::unique_ptr<CRunContext> pRunContext;  // only the root's is used
 
   const CConsoleUI& Root() const;
@@ -98,6 +111,7 @@ class CConsoleUI {
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);
   void RunShell(const char* command, std::ostream& out) const;
+  void GetSetTableFormat(const char* parameters, std::ostream& out);
 };
 
 // Reads one line into s; the newline (or CR LF) is consumed, not stored.

@@ -16,6 +16,7 @@
 #include "model/RatingList.h"
 #include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
+#include "rating/RatingTables.h"
 
 struct CEloRatingCUI::Commands {
   using UI = CEloRatingCUI;
@@ -348,7 +349,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   std::istringstream(parameters) >> a >> d;
   CStopwatch stopwatch;
   Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   ComputeVariance();
   fCovariance = 0;
   double t = std::pow(10.0, -Model.eloDraw / 400.0);
@@ -362,7 +363,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CStopwatch stopwatch;
   Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
@@ -456,6 +457,10 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
 
   SortOrder();
   const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteRatingRecords(out, GetTableFormat(), rows);
+    return;
+  }
   std::ios::fmtflags flags = out.flags();
   std::streamsize precision = out.precision();
   const int w = std::max(NameWidth, 4);
@@ -468,6 +473,10 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
 void CEloRatingCUI::ListDetails(std::ostream& out) {
   SortOrder();
   const std::vector<CPlayerRecord> records = PlayerRecords(ListSource(), vOrder);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteDetailRecords(out, GetTableFormat(), records);
+    return;
+  }
   std::ios::fmtflags flags = out.flags();
   std::streamsize precision = out.precision();
   out << std::fixed << std::setprecision(1);

@@ -17,6 +17,7 @@
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "rating/CStopwatch.h"
+#include "rating/RatingTables.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
   CCDistribution distribution(Resolution, MinElo, MaxElo);
   for (int i = GetPlayers(); --i >= 0;) {
     if (i % 10 == 0) {
-      out << i << " left    \r";
-      out.flush();
+      RemarkStream(out) << i << " left    \r";
+      RemarkStream(out).flush();
     }
     Model.GetPlayerDist(i, distribution);
     SetInterval(i, distribution);
     if (i == p) OpenDistribution(distribution, in, out);
   }
-  out << stopwatch.Elapsed() << "              \n";
+  RemarkStream(out) << stopwatch.Elapsed() << "              \n";
 }
 
 // The enumeration grows as resolution^(players - 1) and cannot be
@@ -143,7 +144,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     CJointBayesian joint(ResultSet, collection, Model);
     joint.RunComputation();
   }
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   for (int i = GetPlayers(); --i >= 0;) {
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
@@ -181,7 +182,7 @@ void CEloRatingCUI::ShowDrawEloDist(std::istream& in, std::ostream& out) {
 // f ... f + p - 1 of the rating order is stronger than each other one.
 void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
                                                  std::ostream& out) {
-  if (!CheckCovarianceSize(out)) return;
+  if (!CheckCovarianceSize(RemarkStream(out))) return;
   if (!fCovariance) {
     Model.ComputeCovariance();
     Model.ComputeLikelihoodOfSuperiority();
@@ -201,6 +202,10 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
 
   SortOrder();
   const CSuperiorityTable table = SuperiorityTable(Model.mLOS, vOrder, f, p);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteSuperiorityRecords(out, GetTableFormat(), table, vName);
+    return;
+  }
   const std::ios::fmtflags flags = out.flags();
   out << std::right << std::setw(NameWidth) << " " << " ";
   for (int c : table.vPlayer)
