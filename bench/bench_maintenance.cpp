@@ -2,19 +2,25 @@
 // 1,000,000 games among 3,000 players, a few players with many games and
 // many with few. The StepByStep runs are the plain player-by-player scans,
 // for comparison; they take seconds, so they run once.
+//   bench_maintenance [--games N] [benchmark options]
+// --games sets the size of the set (the players stay 3,000). A signature
+// line describes the set; the counters beside the times tell what is left.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "results/CResultSet.h"
 
 namespace {
 
 const unsigned kPlayers = 3000;
-const unsigned kGames = 1000000;
+unsigned kGames = 1000000;
 // With the skew below, about a third of the players have fewer games.
 const int kRare = 400;
 
@@ -112,4 +118,24 @@ BENCHMARK(BM_RemoveRareThenPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Connect)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveRareStepByStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc)
+      kGames = unsigned(std::atol(argv[++i]));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  const Set& set = BigSet();
+  CChecksum games;
+  for (unsigned g = 0; g < set.rs.GetGames(); g++)
+    games.Add(uint64_t(set.rs.GetWhite(g)) << 34 | uint64_t(set.rs.GetBlack(g)) << 2 |
+              set.rs.GetResult(g));
+  PrintSignature(std::to_string(set.rs.GetGames()) + " games, " +
+                 std::to_string(set.rs.GetPlayers()) + " players, games " + games.Hex());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,11 +1,14 @@
 // Timings of the rating model on generated games: condensing and fitting
 // 1,000,000 games among 3,000 players, and the full covariance matrix.
 //   bench_model [games players] [covariance sizes...]
+// Each part ends with a signature line: the log-likelihood after the fit and
+// checksums of the variances, the covariance matrix and the likelihoods of
+// superiority.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -15,7 +18,12 @@
 
 namespace {
 
-
+std::string MatrixChecksum(const CMatrix& m) {
+  CChecksum sum;
+  for (int i = 0; i < m.GetRows(); i++)
+    for (int j = 0; j < m.GetColumns(); j++) sum.Add(m.Element(i, j));
+  return sum.Hex();
+}
 
 void Fit(unsigned games, int players) {
   CResultSet rs = GenerateRatedGames(games, players, 1);
@@ -44,6 +52,13 @@ void Fit(unsigned games, int players) {
   start = std::chrono::steady_clock::now();
   bt.GetVariance(variance.data());
   std::cout << "variance " << SecondsSince(start) << " s\n";
+  CChecksum varianceSum;
+  for (double v : variance) varianceSum.Add(v);
+  PrintSignature("fit " + std::to_string(rs.GetGames()) + " games, " +
+                 std::to_string(entries) + " entries, log-likelihood " +
+                 Exact(bt.LogLikelihood()) + ", advantage " +
+                 Exact(bt.eloAdvantage) + ", draw Elo " + Exact(bt.eloDraw) +
+                 ", variances " + varianceSum.Hex());
 }
 
 void Covariance(int players) {
@@ -59,6 +74,10 @@ void Covariance(int players) {
   start = std::chrono::steady_clock::now();
   bt.ComputeLikelihoodOfSuperiority();
   std::cout << "likelihood of superiority " << SecondsSince(start) << " s\n";
+  PrintSignature("covariance " + std::to_string(players) + " players, log-likelihood " +
+                 Exact(bt.LogLikelihood()) + ", covariance " +
+                 MatrixChecksum(bt.mCovariance) + ", superiority " +
+                 MatrixChecksum(bt.mLOS));
 }
 
 }  // namespace

@@ -3,15 +3,22 @@
 // on generated PGN files of 100,000 and 1,000,000 games among 3,000 players
 // (or on the files given on the command line, e.g. real tournament files).
 //
-//   bench_road [--games N]... [FILE.pgn]...
+//   bench_road [--games N]... [--tcec DIR] [FILE.pgn]...
 //
 // Each step runs the same command a user types, on the interfaces the
 // program builds. After each step the wall time and the peak resident
 // memory of that step (Linux: the high-water mark is reset before it) are
 // written to standard output; the commands' outputs and the loading
 // progress go to /dev/null, the fit's progress lines stay on standard
-// output.
+// output. A signature line ends each road: the games and players loaded and
+// a checksum of the rating list.
+//
+// With --tcec DIR, the real tournament files (*.pgn) of DIR are loaded
+// together, when the directory exists.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,14 +111,17 @@ class CStep {
   std::chrono::steady_clock::time_point Start;
 };
 
-void RunRoad(const std::vector<std::string>& files) {
+// label names the files in the first line: the files themselves by default.
+void RunRoad(const std::vector<std::string>& files, const std::string& label = "") {
   CResultSet rs;
   std::vector<std::string> names;
   CResultSetCUI root(rs, names);
   std::istringstream noInput;
   std::ofstream devNull("/dev/null");
   std::cout << "road on";
-  for (const std::string& f : files) std::cout << " " << f;
+  if (!label.empty()) std::cout << " " << label;
+  else
+    for (const std::string& f : files) std::cout << " " << f;
   std::cout << "\n";
   std::cout.flush();
   auto start = std::chrono::steady_clock::now();
@@ -132,13 +142,26 @@ void RunRoad(const std::vector<std::string>& files) {
     std::cout.flush();
     elo->ProcessCommand("mm", "1 1", noInput, devNull);
   }
+  std::ostringstream ratings;
   {
     CStep step("ratings");
-    elo->ProcessCommand("ratings", "", noInput, devNull);
+    elo->ProcessCommand("ratings", "", noInput, ratings);
   }
   delete elo;
   double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("  %-10s %9.3f s\n", "total", total);
+  PrintSignature(std::to_string(rs.GetGames()) + " games, " +
+                 std::to_string(names.size()) + " players, ratings " +
+                 CChecksum().Add(WithoutTimes(ratings.str())).Hex());
+}
+
+// The PGN files of a directory, in name order.
+std::vector<std::string> PgnFiles(const std::string& directory) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().extension() == ".pgn") paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 }  // namespace
@@ -146,13 +169,22 @@ void RunRoad(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   std::vector<long> sizes;
   std::vector<std::string> files;
+  std::string tcec;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc)
       sizes.push_back(std::atol(argv[++i]));
+    else if (std::strcmp(argv[i], "--tcec") == 0 && i + 1 < argc)
+      tcec = argv[++i];
     else
       files.push_back(argv[i]);
   }
-  if (sizes.empty() && files.empty()) sizes = {100000, 1000000};
+  if (!tcec.empty()) {
+    if (std::filesystem::is_directory(tcec))
+      RunRoad(PgnFiles(tcec), tcec + " (every .pgn file)");
+    else
+      std::cout << "tcec: " << tcec << " absent, skipped\n";
+  }
+  if (sizes.empty() && files.empty() && tcec.empty()) sizes = {100000, 1000000};
   for (long games : sizes) {
     std::string path = GeneratePGN(games);
     RunRoad({path});

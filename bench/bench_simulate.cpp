@@ -1,10 +1,14 @@
 // Timings of the tournament simulation: round robins of 10 and 20 players,
 // 100,000 simulated tournaments each, from scratch and half played.
 //   bench_simulate [simulations]
+// A signature line after each run carries a checksum of the simulated table
+// (every player's sums of points and of squares, expected rank and rank
+// percentages).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -52,6 +56,16 @@ void Run(int players, int rounds, bool halfPlayed, int simulations,
             << 1e9 * seconds / double(games) << " ns per simulated game"
             << " (winner " << simulation.GetRanked(0) << ", ERank "
             << simulation.ExpectedRank(simulation.GetRanked(0)) << ")\n";
+  CChecksum table;
+  for (int p = 0; p < players; p++) {
+    table.Add(simulation.GetSumOfPoints(p)).Add(simulation.GetSumOfSquares(p));
+    table.Add(simulation.ExpectedRank(p));
+    for (int r = 0; r < players; r++)
+      table.Add(uint64_t(simulation.Percentage(p, r)));
+  }
+  PrintSignature(std::to_string(players) + " players, " + std::to_string(rounds) +
+                 " round(s), " + std::to_string(rs.GetGames()) + " played, " +
+                 std::to_string(simulations) + " simulations, table " + table.Hex());
 }
 
 }  // namespace

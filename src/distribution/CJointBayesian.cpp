@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/FatalError.h"
+#include "base/LogCutoff.h"
 #include "distribution/CDistributionCollection.h"
 #include "model/CBradleyTerry.h"
 #include "results/CResultSet.h"
-#include "results/FatalError.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ const double CountLimit = 1e15;
 const int MaxDepth = 10000;
 // Leaves may weigh up to e^RescaleMargin before the reference moves up.
 const double RescaleMargin = 256;
-// exp(-Cutoff) is 0 in double precision: an assignment whose
-// log-likelihood lies that far below the reference adds nothing.
-const double Cutoff = 800;
 
 }  // namespace
 
@@ -183,7 +181,7 @@ void CJointBayesian::RecursiveJointBayesian(int player, int remaining,
     // Every further game only lowers the log-likelihood, so when it is
     // already too low (or an impossible game came), every assignment below
     // weighs 0.
-    if (!(l > -Infinity) || (fReference && l < Reference - Cutoff)) continue;
+    if (!(l > -Infinity) || (fReference && l < Reference - LogCutoff)) continue;
     RecursiveJointBayesian(player - 1, remaining - v, l);
   }
 }

@@ -6,15 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/LogCutoff.h"
 #include "distribution/CCDistribution.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 
 namespace {
-
-// exp(-Cutoff) is 0 in double precision: a log-likelihood that far below
-// the largest one weighs exactly 0 once LogNormalize has run.
-const double Cutoff = 800;
 
 // The grid point nearest to x, within the grid.
 int NearestIndex(const CCDistribution& d, double x) {
@@ -29,7 +26,7 @@ int NearestIndex(const CCDistribution& d, double x) {
 // (with a positive draw Elo every result's probability is log-concave in
 // the ratings and in both parameters), the walk goes out from the point
 // nearest to start, and on each side stops at the first point that is
-// lower than its neighbour towards start and more than Cutoff below the
+// lower than its neighbour towards start and more than LogCutoff below the
 // largest value met: the points beyond are lower still and get minus
 // infinity, which yields the same probabilities as computing them.
 // A point of minus infinity ends nothing: far out, a draw probability
@@ -51,7 +48,7 @@ void FillLogLikelihoods(CCDistribution& d, double start, bool concave,
     v[k] = value(k);
     largest = std::max(largest, v[k]);
     return v[k] > minusInfinity && v[k] < v[previous] &&
-           v[k] < largest - Cutoff;
+           v[k] < largest - LogCutoff;
   };
   int k = s + 1;
   while (k < size && !settled(k, k - 1)) k++;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "results/CResultSet.h"
-#include "results/FatalError.h"
+#include "base/FatalError.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/PanelKernel.h"
+
 CLUDecomposition::CLUDecomposition(int n)
     : Size(n), pdScale(new double[size_t(std::max(n, 1))]) {}
 
@@ -116,65 +118,40 @@ void CLUDecomposition::Solve(const double* pdLU, const int* piPivot,
   }
 }
 
-namespace {
-
-// Right-hand sides solved together: the unknowns of the block are kept
-// interleaved, element k of every system side by side, so that one element
-// of LU serves all of them and each keeps its own chain of operations, held
-// in registers.
-enum { Block = 16 };
-
-// s[r] -= x(k, r) lu[k] for k from begin up to end - 1, in that order.
-void SubtractProducts(double* s, const double* lu, const double* x, int begin,
-                      int end) {
-  double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-  double s4 = s[4], s5 = s[5], s6 = s[6], s7 = s[7];
-  double s8 = s[8], s9 = s[9], s10 = s[10], s11 = s[11];
-  double s12 = s[12], s13 = s[13], s14 = s[14], s15 = s[15];
-  for (int k = begin; k < end; k++) {
-    const double l = lu[k];
-    const double* p = x + size_t(k) * Block;
-    s0 -= p[0] * l, s1 -= p[1] * l, s2 -= p[2] * l, s3 -= p[3] * l;
-    s4 -= p[4] * l, s5 -= p[5] * l, s6 -= p[6] * l, s7 -= p[7] * l;
-    s8 -= p[8] * l, s9 -= p[9] * l, s10 -= p[10] * l, s11 -= p[11] * l;
-    s12 -= p[12] * l, s13 -= p[13] * l, s14 -= p[14] * l, s15 -= p[15] * l;
-  }
-  const double t[Block] = {s0, s1, s2,  s3,  s4,  s5,  s6,  s7,
-                           s8, s9, s10, s11, s12, s13, s14, s15};
-  for (int r = 0; r < Block; r++) s[r] = t[r];
-}
-
-}  // namespace
+// Right-hand sides are solved PanelWidth at a time: the unknowns of the
+// block are kept interleaved, element k of every system side by side, so
+// that one element of LU serves all of them and each keeps its own chain of
+// operations.
 
 void CLUDecomposition::SolveRows(const double* pdLU, const int* piPivot,
                                  const double* pdB, double* pdX,
                                  int count) const {
   const int n = Size;
   if (n == 0) return;
-  std::vector<double> vWork(size_t(n) * Block);
+  std::vector<double> vWork(size_t(n) * PanelWidth);
   double* w = vWork.data();
-  for (int r0 = 0; r0 < count; r0 += Block) {
-    const int width = std::min(int(Block), count - r0);
+  for (int r0 = 0; r0 < count; r0 += PanelWidth) {
+    const int width = std::min(int(PanelWidth), count - r0);
     const double* b = pdB + size_t(r0) * n;
 
     // Forward: x[c] = b[piPivot[c]] - x[0] LU(c, 0) - ... - x[c-1] LU(c, c-1).
     for (int c = 0; c < n; c++) {
-      double* s = w + size_t(c) * Block;
-      for (int r = 0; r < Block; r++)
+      double* s = w + size_t(c) * PanelWidth;
+      for (int r = 0; r < PanelWidth; r++)
         s[r] = r < width ? b[size_t(r) * n + piPivot[c]] : 0.0;
-      SubtractProducts(s, pdLU + size_t(c) * n, w, 0, c);
+      AccumulatePanel<PanelOp::Subtract>(s, pdLU + size_t(c) * n, w, 0, c, 1);
     }
 
     // Back: x[c] = (x[c] - x[c+1] LU(c, c+1) - ... - x[n-1] LU(c, n-1)) / LU(c, c).
     for (int c = n; --c >= 0;) {
-      double* s = w + size_t(c) * Block;
+      double* s = w + size_t(c) * PanelWidth;
       const double* lu = pdLU + size_t(c) * n;
-      SubtractProducts(s, lu, w, c + 1, n);
-      for (int r = 0; r < Block; r++) s[r] /= lu[c];
+      AccumulatePanel<PanelOp::Subtract>(s, lu, w, c + 1, n - c - 1, 1);
+      for (int r = 0; r < PanelWidth; r++) s[r] /= lu[c];
     }
 
     for (int r = 0; r < width; r++)
       for (int c = 0; c < n; c++)
-        pdX[size_t(r0 + r) * n + c] = w[size_t(c) * Block + r];
+        pdX[size_t(r0 + r) * n + c] = w[size_t(c) * PanelWidth + r];
   }
 }

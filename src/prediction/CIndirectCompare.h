@@ -5,7 +5,7 @@
 template <class T>
 class CIndirectCompare {
  public:
-  explicit CIndirectCompare(const T* pValue) : pValue(pValue) {}
+  explicit CIndirectCompare(const T* values) : pValue(values) {}
   bool operator()(int a, int b) const { return pValue[a] > pValue[b]; }
 
  private:

@@ -7,20 +7,20 @@
 #include "model/CBradleyTerry.h"
 #include "prediction/CIndirectCompare.h"
 #include "results/CResultSet.h"
-#include "results/FatalError.h"
+#include "base/FatalError.h"
 
 namespace {
 enum { Loss = 0, Draw = 1, Win = 2 };
 }
 
 CTournamentSimulation::CTournamentSimulation(const CBradleyTerry& model,
-                                             const std::vector<double>& vElo,
-                                             const std::vector<double>& vStdDev,
+                                             const std::vector<double>& elo,
+                                             const std::vector<double>& stdDev,
                                              int rounds, const int* score)
     : Model(model),
-      vElo(vElo),
-      vStdDev(vStdDev),
-      Players(int(vElo.size())),
+      vElo(elo),
+      vStdDev(stdDev),
+      Players(int(elo.size())),
       Rounds(rounds),
       tScore{score[0], score[1], score[2]},
       vPlayed(std::size_t(Players) * std::size_t(Players), 0),

@@ -17,13 +17,13 @@ class CResultSet;
 
 class CTournamentSimulation {
  public:
-  // vElo and vStdDev hold one entry per player; tScore is indexed by a
+  // elo and stdDev hold one entry per player; score is indexed by a
   // player's own outcome: 0 loss, 1 draw, 2 win. The model supplies the
   // result probabilities.
   CTournamentSimulation(const CBradleyTerry& model,
-                        const std::vector<double>& vElo,
-                        const std::vector<double>& vStdDev, int rounds,
-                        const int* tScore);
+                        const std::vector<double>& elo,
+                        const std::vector<double>& stdDev, int rounds,
+                        const int* score);
 
   // Counts the games of rs, from the last to the first, up to `rounds` per
   // ordered pair, and their points; writes a warning for every game beyond.

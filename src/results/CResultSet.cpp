@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "results/FatalError.h"
+#include "base/FatalError.h"
 
 CResultSet::CResultSet(const CResultSet& source, int i, int j) {
   for (unsigned k = 0; k < source.GetGames(); k++) {

@@ -51,6 +51,7 @@ const ParseCase tParseCase[] = {
 TEST(ParseTest, SplitsLinesIntoTheirFourPieces) {
   CTestUI ui;
   for (const ParseCase& c : tParseCase) {
+    SCOPED_TRACE(c.line);
     char line[CConsoleUI::BufferSize + 1];
     std::strcpy(line, c.line);
     const char *command, *parameters, *input, *output;
@@ -119,6 +120,7 @@ TEST(CTimeTest, WritesHoursMinutesSecondsAndHundredths) {
       {5999, "00:00:59,99"},
   };
   for (const Case& c : tCase) {
+    SCOPED_TRACE(c.hundredths);
     std::ostringstream out;
     out << CTime(c.hundredths);
     EXPECT_EQ(out.str(), c.text);
@@ -167,6 +169,7 @@ TEST(UniversalCommandTest, StatusDecidesWhatXAndPDo) {
       {CConsoleUI::Permanent, "p", 2, ""},
   };
   for (const Case& c : tCase) {
+    SCOPED_TRACE(testing::Message() << c.command << ", status " << c.status);
     CTestUI ui(nullptr, c.status);
     std::ostringstream out;
     EXPECT_EQ(ui.ProcessCommand(c.command, "", in, out), c.code);

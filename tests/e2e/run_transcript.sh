@@ -23,7 +23,7 @@ fail=0
 for part in out err status; do
   if ! cmp -s "$part" "$here/$name.$part"; then
     echo "--- $name.$part differs (expected / actual):"
-    diff "$here/$name.$part" "$part" | head -n 40
+    diff "$here/$name.$part" "$part"
     fail=1
   fi
 done

@@ -11,6 +11,7 @@
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
+#include "support/RandomTournament.h"
 
 namespace {
 
@@ -47,24 +48,7 @@ struct CLikelihood {
 // Generated games from known ratings, with White's advantage and draws.
 CResultSet Tournament(unsigned seed, int players, int games, double advantage,
                       double draw) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> strength(0, 150);
-  std::vector<double> r(players);
-  for (double& x : r) x = strength(gen);
-  std::uniform_int_distribution<int> pick(0, players - 1);
-  std::uniform_real_distribution<double> u(0, 1);
-  CResultSet rs;
-  for (int g = 0; g < games; g++) {
-    // Every player plays at least once; the rest of the pairs are random.
-    int w = g < players ? g : pick(gen), b = pick(gen);
-    while (b == w) b = pick(gen);
-    const double delta = r[w] - r[b];
-    const double pw = 1 / (1 + std::pow(10, (draw - advantage - delta) / 400));
-    const double pl = 1 / (1 + std::pow(10, (draw + advantage + delta) / 400));
-    const double x = u(gen);
-    rs.Append(w, b, x < pw ? 2 : x < pw + pl ? 0 : 1);
-  }
-  return rs;
+  return RatedTournament(seed, players, unsigned(games), 150, advantage, draw);
 }
 
 // d/dx of f at x, and d2/dx2, by central differences.

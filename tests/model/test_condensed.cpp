@@ -7,85 +7,9 @@
 
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
+#include "support/PlainCondensedResults.h"
 
 namespace {
-
-// Player lists built the slow, obvious way: games from the last to the
-// first, each entry found by a scan from the end of the list.
-struct CNaiveLists {
-  std::vector<std::vector<CCondensedResult>> vList;
-
-  CCondensedResult& Find(int player, int opponent) {
-    std::vector<CCondensedResult>& list = vList[player];
-    for (int k = int(list.size()); --k >= 0;) {
-      if (list[k].Opponent == opponent) return list[k];
-      if (list[k].Opponent < 0) {
-        list[k].Opponent = opponent;
-        return list[k];
-      }
-    }
-    ADD_FAILURE() << "no slot";
-    return list[0];
-  }
-
-  explicit CNaiveLists(const CResultSet& rs) : vList(rs.GetPlayers()) {
-    std::vector<std::set<int>> vSet(rs.GetPlayers());
-    for (unsigned g = 0; g < rs.GetGames(); g++) {
-      vSet[rs.GetWhite(g)].insert(rs.GetBlack(g));
-      vSet[rs.GetBlack(g)].insert(rs.GetWhite(g));
-    }
-    for (size_t i = 0; i < vList.size(); i++) {
-      vList[i].resize(vSet[i].size());
-      for (CCondensedResult& e : vList[i]) e.Reset();
-    }
-    for (unsigned g = rs.GetGames(); g-- > 0;) {
-      CCondensedResult& e = Find(rs.GetWhite(g), rs.GetBlack(g));
-      CCondensedResult& f = Find(rs.GetBlack(g), rs.GetWhite(g));
-      e.Games++;
-      f.Games++;
-      switch (rs.GetResult(g)) {
-        case 2: e.w_ij++; f.w_ji++; break;
-        case 1: e.d_ij++; f.d_ji++; break;
-        default: e.l_ij++; f.l_ji++; break;
-      }
-    }
-  }
-
-  // The prior as a player-by-player walk with a mirror lookup per entry.
-  void AddPrior(float prior) {
-    const double q = prior * 0.25;
-    for (int i = int(vList.size()); --i >= 0;) {
-      if (vList[i].empty()) continue;
-      int total = 0;
-      for (const CCondensedResult& e : vList[i]) total += e.Games;
-      for (int k = int(vList[i].size()); --k >= 0;) {
-        CCondensedResult& e = vList[i][k];
-        CCondensedResult& m = Find(e.Opponent, i);
-        const double t = q * e.Games / total;
-        e.d_ij += t;
-        e.d_ji += t;
-        m.d_ij += t;
-        m.d_ji += t;
-      }
-    }
-  }
-};
-
-void ExpectSameLists(const CNaiveLists& naive, const CCondensedResults& crs) {
-  ASSERT_EQ(int(naive.vList.size()), crs.GetPlayers());
-  for (int i = 0; i < crs.GetPlayers(); i++) {
-    ASSERT_EQ(int(naive.vList[i].size()), crs.GetOpponents(i)) << i;
-    for (int k = 0; k < crs.GetOpponents(i); k++) {
-      const CCondensedResult& a = naive.vList[i][k];
-      const CCondensedResult& b = crs.GetResult(i, k);
-      ASSERT_EQ(a.Opponent, b.Opponent) << i << " " << k;
-      ASSERT_EQ(a.Games, b.Games);
-      const float ta[6] = {a.w_ij, a.d_ij, a.l_ij, a.w_ji, a.d_ji, a.l_ji};
-      const float tb[6] = {b.w_ij, b.d_ij, b.l_ij, b.w_ji, b.d_ji, b.l_ji};
-      ASSERT_EQ(0, std::memcmp(ta, tb, sizeof ta)) << i << " " << k;
-    }
-  }
-}
 
 CResultSet RandomSet(unsigned seed, int players, int games) {
   std::mt19937 gen(seed);
@@ -217,7 +141,7 @@ TEST(CondensedResults, SameAsScanningEveryGame) {
   const int tPlayers[] = {1, 2, 5, 40};
   for (int players : tPlayers) {
     CResultSet rs = RandomSet(unsigned(players), players, 25 * players);
-    CNaiveLists naive(rs);
+    CPlainLists naive(rs);
     CCondensedResults crs(rs);
     ExpectSameLists(naive, crs);
     for (float prior : {2.0f, 0.3f, -2.3f, 7.0f}) {

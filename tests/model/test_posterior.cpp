@@ -11,6 +11,7 @@
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
+#include "support/RandomTournament.h"
 
 namespace {
 
@@ -59,15 +60,7 @@ std::vector<double> Normalized(std::vector<double> logWeight) {
 }
 
 CResultSet Tournament(unsigned seed, int players, int games) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> pick(0, players - 1), result(0, 2);
-  CResultSet rs;
-  for (int g = 0; g < games; g++) {
-    int w = g < players ? g : pick(gen), b = pick(gen);
-    while (b == w) b = pick(gen);
-    rs.Append(w, b, unsigned(result(gen)));
-  }
-  return rs;
+  return UniformTournament(seed, players, unsigned(games));
 }
 
 void ExpectSameBits(double a, double b) {

@@ -23,126 +23,21 @@
 #include "model/CLUDecomposition.h"
 #include "model/CMatrix.h"
 #include "results/CResultSet.h"
+#include "support/PlainCondensedResults.h"
+#include "support/RandomTournament.h"
 
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Games among players 0 .. players - 1; every third index above 2 is left
-// without games (but below the last one, which fixes the count), some games
-// are a player against himself, and a few pairs meet many times.
 CResultSet RandomGames(unsigned seed, int players, int games) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> pick(0, players - 1), result(0, 2);
-  std::uniform_int_distribution<int> percent(0, 99);
-  auto unused = [&](int p) { return p > 2 && p % 3 == 0 && p + 1 < players; };
-  auto draw = [&] {
-    int p = pick(gen);
-    while (unused(p)) p = pick(gen);
-    return p;
-  };
-  CResultSet rs;
-  for (int i = 0; i < players; i++)
-    if (!unused(i)) rs.Append(unsigned(i), unsigned(draw()), unsigned(result(gen)));
-  for (int g = players; g < games; g++) {
-    const int w = draw();
-    int b = draw();
-    if (percent(gen) < 8) b = w;
-    const int repeat = percent(gen) < 5 ? 6 : 1;
-    for (int r = 0; r < repeat; r++)
-      rs.Append(unsigned(w), unsigned(b), unsigned(result(gen)));
-  }
-  return rs;
+  return IrregularGames(seed, players, games);
 }
 
 // ---------------------------------------------------------------------------
-// Condensed results: a scan of the games from the last to the first, each
-// entry found by a scan from the end of the list; the prior player by
-// player with a mirror lookup per entry.
-
-struct CPlainLists {
-  std::vector<std::vector<CCondensedResult>> vList;
-
-  CCondensedResult& Find(int player, int opponent) {
-    std::vector<CCondensedResult>& list = vList[size_t(player)];
-    for (int k = int(list.size()) - 1; k >= 0; k--) {
-      if (list[size_t(k)].Opponent == opponent) return list[size_t(k)];
-      if (list[size_t(k)].Opponent < 0) {
-        list[size_t(k)].Opponent = opponent;
-        return list[size_t(k)];
-      }
-    }
-    ADD_FAILURE() << "no slot";
-    return list[0];
-  }
-
-  explicit CPlainLists(const CResultSet& rs) : vList(rs.GetPlayers()) {
-    std::vector<std::set<unsigned>> vSet(rs.GetPlayers());
-    for (unsigned g = rs.GetGames(); g-- > 0;) {
-      vSet[rs.GetWhite(g)].insert(rs.GetBlack(g));
-      vSet[rs.GetBlack(g)].insert(rs.GetWhite(g));
-    }
-    for (size_t i = 0; i < vList.size(); i++) {
-      vList[i].resize(vSet[i].size());
-      for (CCondensedResult& e : vList[i]) e.Reset();
-    }
-    for (unsigned g = rs.GetGames(); g-- > 0;) {
-      const int w = int(rs.GetWhite(g)), b = int(rs.GetBlack(g));
-      CCondensedResult& e = Find(w, b);
-      CCondensedResult& f = Find(b, w);
-      e.Games += 1;
-      f.Games += 1;
-      switch (rs.GetResult(g)) {
-        case 2: e.w_ij += 1; f.w_ji += 1; break;
-        case 1: e.d_ij += 1; f.d_ji += 1; break;
-        case 0: e.l_ij += 1; f.l_ji += 1; break;
-      }
-    }
-  }
-
-  int TrueGames(int i) const {
-    int sum = 0;
-    for (const CCondensedResult& e : vList[size_t(i)]) sum += e.Games;
-    return sum;
-  }
-
-  void AddPrior(float prior) {
-    const double q = prior * 0.25;
-    for (int i = int(vList.size()) - 1; i >= 0; i--) {
-      if (vList[size_t(i)].empty()) continue;
-      const int total = TrueGames(i);
-      for (int k = int(vList[size_t(i)].size()) - 1; k >= 0; k--) {
-        CCondensedResult& e = vList[size_t(i)][size_t(k)];
-        CCondensedResult& m = Find(e.Opponent, i);
-        const double t = q * e.Games / total;
-        e.d_ij = float(e.d_ij + t);
-        e.d_ji = float(e.d_ji + t);
-        m.d_ij = float(m.d_ij + t);
-        m.d_ji = float(m.d_ji + t);
-      }
-    }
-  }
-};
-
-void ExpectSameLists(const CPlainLists& plain, const CCondensedResults& crs) {
-  ASSERT_EQ(int(plain.vList.size()), crs.GetPlayers());
-  for (int i = 0; i < crs.GetPlayers(); i++) {
-    ASSERT_EQ(int(plain.vList[size_t(i)].size()), crs.GetOpponents(i)) << i;
-    for (int k = 0; k < crs.GetOpponents(i); k++) {
-      const CCondensedResult& a = plain.vList[size_t(i)][size_t(k)];
-      const CCondensedResult& b = crs.GetResult(i, k);
-      ASSERT_EQ(a.Opponent, b.Opponent) << i << " " << k;
-      ASSERT_EQ(a.Games, b.Games) << i << " " << k;
-      const float ta[6] = {a.w_ij, a.d_ij, a.l_ij, a.w_ji, a.d_ji, a.l_ji};
-      const float tb[6] = {b.w_ij, b.d_ij, b.l_ij, b.w_ji, b.d_ji, b.l_ji};
-      for (int c = 0; c < 6; c++)
-        ASSERT_TRUE(SameBits(ta[c], tb[c])) << i << " " << k << " " << c;
-    }
-  }
-}
+// Condensed results, against the plain lists of CPlainLists.
 
 const int tSizes[] = {1, 2, 3, 17, 100};
 

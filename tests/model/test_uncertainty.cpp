@@ -7,6 +7,7 @@
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
+#include "support/RandomTournament.h"
 
 namespace {
 
@@ -48,16 +49,14 @@ std::vector<std::vector<double>> Information(const CBradleyTerry& bt,
   return info;
 }
 
+// Random pairings; the lower-numbered player of a game wins more often, so
+// that the ratings spread.
 CResultSet Tournament(unsigned seed, int players, int games) {
   std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> pick(0, players - 1), result(0, 2);
-  CResultSet rs;
-  for (int g = 0; g < games; g++) {
-    int w = g < players ? g : pick(gen), b = pick(gen);
-    while (b == w) b = pick(gen);
-    rs.Append(w, b, w < b && result(gen) ? 2 : unsigned(result(gen)));
-  }
-  return rs;
+  std::uniform_int_distribution<int> result(0, 2);
+  return RandomPairings(gen, players, unsigned(games), [&](int w, int b) {
+    return w < b && result(gen) ? 2u : unsigned(result(gen));
+  });
 }
 
 }  // namespace

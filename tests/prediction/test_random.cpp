@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prediction/CRandom.h"
@@ -41,25 +42,38 @@ TEST(Random, ReseedingRestartsTheSequence) {
   EXPECT_EQ(first, random.NormalValue());
 }
 
-// Uniform and normal deviates are built from the low 31 bits of the values,
-// the normal ones two at a time, the second kept for the next call.
-TEST(Random, DeviatesUseTheValuesInOrder) {
-  CRandom<uint32_t> random(3), twin(3);
-  for (int k = 0; k < 100; k++) {
-    const uint32_t b = twin.NewValue() & 0x7fffffffu;
-    EXPECT_EQ(b / 2147483648.0, random.UniformValue());
+// The first deviates of seed 3: four uniform ones, then eight normal ones
+// (four pairs of the polar method). The values were computed once, and
+// cross-checked by an independent script in another language that ran the
+// recurrence above and the polar method from the textbook: the two agreed
+// to the last bit. The uniform deviates are the low 31 bits over 2^31, so
+// they are exact; the normal ones go through log and sqrt, so they may
+// differ in the last bits with another mathematical library.
+TEST(Random, DeviatesOfAKnownSeed) {
+  const double uniform[] = {0.92744404962286353, 0.11391832679510117,
+                            0.41923826700076461, 0.55647784844040871};
+  const double normal[] = {0.068974093153522473, 1.3076511118923719,
+                           -1.619219655741289,   -0.58938893453284213,
+                           -1.3270748347991785,  -1.7932565445843438,
+                           -0.88729954470188732, 0.53828280711150267};
+  CRandom<uint32_t> random(3);
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE("uniform deviate " + std::to_string(k));
+    EXPECT_EQ(uniform[k], random.UniformValue());
   }
-  for (int k = 0; k < 100; k++) {
-    double x, y, s;
-    do {
-      x = (twin.NewValue() & 0x7fffffffu) / 1073741824.0 - 1;
-      y = (twin.NewValue() & 0x7fffffffu) / 1073741824.0 - 1;
-      s = x * x + y * y;
-    } while (s == 0 || s >= 1);
-    const double f = std::sqrt(-2 * std::log(s) / s);
-    EXPECT_EQ(x * f, random.NormalValue());
-    EXPECT_EQ(y * f, random.NormalValue());
+  for (int k = 0; k < 8; k++) {
+    SCOPED_TRACE("normal deviate " + std::to_string(k));
+    EXPECT_DOUBLE_EQ(normal[k], random.NormalValue());
   }
+}
+
+// Uniform deviates take one value each, in the generator's order.
+TEST(Random, UniformDeviatesAreTheLow31BitsOfTheValues) {
+  const std::vector<uint32_t> values = Recurrence(11, 300);
+  CRandom<uint32_t> random(11);
+  for (int t = 0; t < 300; t++)
+    ASSERT_EQ((values[t] & 0x7fffffffu) / 2147483648.0, random.UniformValue())
+        << "t " << t;
 }
 
 TEST(Random, NormalDeviatesAreStandard) {

@@ -362,6 +362,9 @@ TEST_F(SimulationTest, ConsumesTheRandomNumbersStepByStep) {
       {{0, 0, 0, 0, 0}, {5, 5, 5, 5, 5}, 1, {0, 0, 1}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ": "
+                                    << c.elo.size() << " players, " << c.rounds
+                                    << " round(s)");
     CResultSet rs;
     for (unsigned g = 0; g < played.GetGames(); g++)
       if (played.GetWhite(g) < c.elo.size() && played.GetBlack(g) < c.elo.size())

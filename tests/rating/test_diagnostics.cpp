@@ -120,6 +120,7 @@ TEST(DiagnosticsP, WritesItsParametersAndTheModelsProbability) {
       {"10 20 7", 10, 20, 7},  {"10 abc 1", 10, 0, 0}, {"250", 250, 0, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
     std::vector<std::string> lines = Lines(Cmd(cui, "p", c.parameters));
     ASSERT_EQ(4u, lines.size()) << c.parameters;
     ASSERT_EQ(0u, lines[0].find("White Elo: "));

@@ -197,6 +197,8 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
   for (const auto& c : cases)
     for (const char* command :
          {"exactdist", "jointdist", "advdist", "drawdist"}) {
+      SCOPED_TRACE(testing::Message() << command << " after " << c.setting << " "
+                                      << c.value);
       CEloRatingCUI cui(f.rs, f.names);
       Cmd(cui, "mm");
       const std::vector<double> lower = cui.GetLower();
@@ -340,6 +342,7 @@ TEST_F(LOSTest, WidthSetsTheDigits) {
                {"3", 3, 100},     {"8", 8, 1e7},          {"12", 12, 1e7},
                {"100", 100, 1e7}, {"100000000", 100, 1e7}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
     const std::vector<std::string> lines =
         Lines(Cmd(cui, "los", std::string("0 2 ") + c.w));
     ASSERT_EQ(3u, lines.size()) << c.w;
@@ -362,6 +365,7 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
       {"abc 2", 0, 10},      {"9", 9, 1},     {"2147483647 2147483647", 0, 10},
       {"5 2147483647", 5, 5}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
     const std::vector<std::string> names =
         RowNames(Cmd(cui, "los", c.parameters), 7);
     EXPECT_EQ(std::vector<std::string>(all.begin() + c.first,

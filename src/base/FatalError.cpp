@@ -1,4 +1,4 @@
-#include "results/FatalError.h"
+#include "base/FatalError.h"
 
 #include <cstdlib>
 #include <cstring>
