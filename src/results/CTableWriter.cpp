@@ -53,28 +53,30 @@ std::string CsvField(const std::string& utf8) {
 
 CTableWriter::CTableWriter(std::ostream& out, ETableFormat format,
                            std::vector<std::string> vField)
-    : out(out), fJson(format == ETableFormat::Json), vField(std::move(vField)) {
+    : Out(out),
+      fJson(format == ETableFormat::Json),
+      vFieldName(std::move(vField)) {
   if (fJson) {
-    this->out << "[\n";
+    Out << "[\n";
     return;
   }
-  for (std::size_t i = 0; i < this->vField.size(); i++)
-    this->out << (i > 0 ? "," : "") << CsvField(this->vField[i]);
-  this->out << "\n";
+  for (std::size_t i = 0; i < vFieldName.size(); i++)
+    Out << (i > 0 ? "," : "") << CsvField(vFieldName[i]);
+  Out << "\n";
 }
 
 CTableWriter::~CTableWriter() { End(); }
 
 void CTableWriter::WriteField(const std::string& value) {
   if (fJson) {
-    out << (FieldsInRecord == 0 ? (Records > 0 ? ",\n{" : "{") : ",");
+    Out << (FieldsInRecord == 0 ? (Records > 0 ? ",\n{" : "{") : ",");
     const std::size_t i = FieldsInRecord;
-    out << JsonQuoted(i < vField.size() ? vField[i] : std::to_string(i))
+    Out << JsonQuoted(i < vFieldName.size() ? vFieldName[i] : std::to_string(i))
         << ":";
   } else if (FieldsInRecord > 0) {
-    out << ",";
+    Out << ",";
   }
-  out << value;
+  Out << value;
   FieldsInRecord++;
 }
 
@@ -100,9 +102,9 @@ CTableWriter& CTableWriter::Text(const std::string& bytes) {
 
 void CTableWriter::EndRecord() {
   if (fJson) {
-    out << (FieldsInRecord == 0 ? (Records > 0 ? ",\n{}" : "{}") : "}");
+    Out << (FieldsInRecord == 0 ? (Records > 0 ? ",\n{}" : "{}") : "}");
   } else {
-    out << "\n";
+    Out << "\n";
   }
   FieldsInRecord = 0;
   Records++;
@@ -111,5 +113,5 @@ void CTableWriter::EndRecord() {
 void CTableWriter::End() {
   if (fEnded) return;
   fEnded = true;
-  if (fJson) out << (Records > 0 ? "\n]\n" : "]\n");
+  if (fJson) Out << (Records > 0 ? "\n]\n" : "]\n");
 }

@@ -49,9 +49,9 @@ class CTableWriter {
   void End();
 
  private:
-  std::ostream& out;
+  std::ostream& Out;
   const bool fJson;
-  const std::vector<std::string> vField;
+  const std::vector<std::string> vFieldName;
   std::size_t FieldsInRecord = 0;
   std::size_t Records = 0;
   bool fEnded = false;
