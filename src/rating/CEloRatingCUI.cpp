@@ -201,6 +201,12 @@ struct CEloRatingCUI::Commands {
          return 0;
        },
        "pairstats i j ... get stats between players i and j"},
+      {"report",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WriteHtmlReport(c.parameters, c.out);
+         return 0;
+       },
+       "report <file> ... write an HTML report of the list"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
@@ -212,7 +218,7 @@ struct CEloRatingCUI::Commands {
       "confidence", "variance", "covariance", "los", "",
       "minelo", "maxelo", "resolution", "jointdist", "exactdist", "advdist",
       "drawdist", "",
-      "pairstats", ""};
+      "pairstats", "report", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -237,7 +243,11 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       EloScale(1.0),
       Prior(2.0),
       Model(CondensedResults),
-      fCovariance(0) {
+      fCovariance(0),
+      fAdvantageFitted(false),
+      fDrawFitted(false),
+      Method(IntervalMethod::None),
+      IntervalConfidence(Confidence) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;
@@ -352,6 +362,8 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   RemarkStream(out) << stopwatch.Elapsed() << "\n";
   ComputeVariance();
   fCovariance = 0;
+  fAdvantageFitted = a != 0;
+  fDrawFitted = d != 0;
   double t = std::pow(10.0, -Model.eloDraw / 400.0);
   EloScale = 4 * t / ((1 + t) * (1 + t));
 }
@@ -367,6 +379,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
+  SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
 }
 
 // Symmetric half-widths from the diagonal of the Hessian.
@@ -377,6 +390,13 @@ void CEloRatingCUI::ComputeVariance() {
   for (int i = 0; i < GetPlayers(); i++)
     if (CondensedResults.GetOpponents(i) > 0)
       vLower[i] = vUpper[i] = k * std::sqrt(vVariance[i]);
+  SetIntervalMethod(IntervalMethod::Variance, Confidence);
+}
+
+void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
+                                      double confidence) {
+  Method = method;
+  IntervalConfidence = confidence;
 }
 
 ////////////////////////////////////////////////////////////////////////////

@@ -103,6 +103,7 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
   for (int i = 0; i < GetPlayers(); i++)
     vLower[i] = vUpper[i] = k * std::sqrt(Model.mCovariance.Element(i, i));
   fCovariance = 1;
+  SetIntervalMethod(IntervalMethod::Covariance, Confidence);
 }
 
 // Every player's posterior with the other ratings held; the count of players
@@ -123,6 +124,7 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
     if (i == p) OpenDistribution(distribution, in, out);
   }
   RemarkStream(out) << stopwatch.Elapsed() << "              \n";
+  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
 }
 
 // The enumeration grows as resolution^(players - 1) and cannot be
@@ -149,6 +151,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
   }
+  SetIntervalMethod(IntervalMethod::JointDist, Confidence);
 }
 
 void CEloRatingCUI::ShowParameterDist(const CCDistribution& distribution,
