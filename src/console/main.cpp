@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "console/CSafeOutputFile.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
 
 int main() {
+  InstallTemporaryFileCleanup();
   std::cout << "elorate " << ELORATE_VERSION << "\n";
   CResultSet rs;
   std::vector<std::string> vName;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
 #include "rating/RatingTables.h"
+#include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {
   using UI = CEloRatingCUI;
@@ -406,22 +408,26 @@ void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
 void CEloRatingCUI::SortOrder() { SortByRating(vOrder, Model.velo); }
 
 namespace {
-// Reads one name per line. A last line without a newline counts too.
-std::set<std::string> ReadNames(const std::string& fileName) {
-  std::set<std::string> names;
-  if (fileName.empty()) return names;
+// Reads one name per line into names. A last line without a newline counts
+// too. A line too long for a name (a binary file given by mistake) makes
+// the file unusable: false then, with no names.
+bool ReadNames(const std::string& fileName, std::set<std::string>& names) {
+  if (fileName.empty()) return true;
   std::ifstream file(fileName);
-  if (!file.is_open()) return names;
+  if (!file.is_open()) return true;
   std::string line;
   for (;;) {
-    ReadLineToString(line, file);
-    if (file.fail()) {
-      if (!line.empty()) names.insert(line);
-      break;
+    switch (ReadBoundedLine(file, line)) {
+      case LineRead::Line:
+        names.insert(line);
+        break;
+      case LineRead::End:
+        return true;
+      case LineRead::TooLong:
+        names.clear();
+        return false;
     }
-    names.insert(line);
   }
-  return names;
 }
 
 void WriteRatingHeading(std::ostream& out, int w) {
@@ -450,13 +456,16 @@ void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
       << "\n";
 }
 
-// Halves are rounded away from zero.
+// Halves are rounded away from zero. A value whose rounded value a long
+// cannot hold is written as the double it is.
 void WriteRounded(std::ostream& out, double v) {
-  if (!std::isfinite(v)) {
-    out << v;
+  const double rounded = v > 0 ? v + 0.5 : v - 0.5;
+  const double limit = std::ldexp(1.0, std::numeric_limits<long>::digits);
+  if (!(rounded >= -limit && rounded < limit)) {
+    out << v;  // not finite, or beyond the range of long
     return;
   }
-  out << long(v > 0 ? v + 0.5 : v - 0.5);
+  out << long(rounded);
 }
 
 // Games, then points for and against, in columns of 5.
@@ -472,7 +481,12 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   int fFullRank = 0;
   std::istringstream(parameters) >> filter.MinGames >> fileName >> fFullRank;
   if (filter.MinGames < 1) filter.MinGames = 1;
-  filter.Names = ReadNames(fileName);
+  if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
+  if (!ReadNames(fileName, filter.Names)) {
+    ReportError(out) << "Error: line longer than " << MaxTextLineLength / 1024
+                     << " KiB in " << fileName << "\n";
+    return;
+  }
   filter.fFullRank = fFullRank != 0;
 
   SortOrder();
