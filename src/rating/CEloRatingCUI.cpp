@@ -481,10 +481,12 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   int fFullRank = 0;
   std::istringstream(parameters) >> filter.MinGames >> fileName >> fFullRank;
   if (filter.MinGames < 1) filter.MinGames = 1;
-  if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
+  std::ostream& remarks = RemarkStream(out);
+  if (!fileName.empty() && RefuseReadingOutput(fileName, remarks)) return;
   if (!ReadNames(fileName, filter.Names)) {
-    ReportError(out) << "Error: line longer than " << MaxTextLineLength / 1024
-                     << " KiB in " << fileName << "\n";
+    ReportError(remarks) << "Error: line longer than "
+                         << MaxTextLineLength / 1024 << " KiB in " << fileName
+                         << "\n";
     return;
   }
   filter.fFullRank = fFullRank != 0;
