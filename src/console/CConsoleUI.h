@@ -68,6 +68,8 @@ class CConsoleUI {
 
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
+  // As "prompt on|off"; interfaces opened later start with the same.
+  void SetPrompt(bool fShow) { fPrompt = fShow ? 1 : 0; }
 
  protected:
   // Answers "?" of a derived interface: the universal help, then the help
@@ -94,6 +96,7 @@ class CConsoleUI {
   int RunCommandLine(const char* command, const char* parameters,
                      const char* input, const char* output, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
+  void ShowPrompt(std::istream& in, std::ostream& out) const;
   void PrintSeparator(std::ostream& out) const;
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);

@@ -1,6 +1,24 @@
 #include "console/CRunContext.h"
 
 #include <algorithm>
+#include <streambuf>
+
+namespace {
+
+// Swallows everything written to it, without ever failing.
+class CNullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+std::ostream& NullStream() {
+  static CNullBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
+}  // namespace
 
 bool CRunContext::EnterCommand() {
   if (Nesting >= MaxNesting) return false;
@@ -32,4 +50,8 @@ void CRunContext::EndCommand(CErrorMark mark) {
 void CRunContext::MarkFailed() {
   fCommandFailed = true;
   ErrorCount++;
+}
+
+std::ostream& CRunContext::ProgressStream(std::ostream& stream) const {
+  return fQuiet ? NullStream() : stream;
 }

@@ -105,23 +105,27 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
 }
 
 // Every player's posterior with the other ratings held; the count of players
-// left overwrites itself on one terminal line.
+// left overwrites itself on one terminal line, and the blanks after the
+// elapsed time wipe the last count (a quiet run writes neither).
 void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   const int p = ReadPlayer(parameters);
   if (!CheckDistributionSettings(out)) return;
+  std::ostream& counter = GetRunContext().ProgressStream(out);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
   for (int i = GetPlayers(); --i >= 0;) {
     if (i % 10 == 0) {
-      out << i << " left    \r";
-      out.flush();
+      counter << i << " left    \r";
+      counter.flush();
     }
     Model.GetPlayerDist(i, distribution);
     SetInterval(i, distribution);
     if (i == p) OpenDistribution(distribution, in, out);
   }
-  out << stopwatch.Elapsed() << "              \n";
+  out << stopwatch.Elapsed();
+  counter << "              ";
+  out << "\n";
 }
 
 // The enumeration grows as resolution^(players - 1) and cannot be
