@@ -121,7 +121,12 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
     }
     Model.GetPlayerDist(i, distribution);
     SetInterval(i, distribution);
-    if (i == p) OpenDistribution(distribution, in, out);
+    if (i == p) {
+      OpenDistribution(distribution, in, out);
+      // A failure in the distribution interface ends a run that stops at
+      // the first one: nothing more is computed or written.
+      if (GetRunContext().MustStop()) return;
+    }
   }
   out << stopwatch.Elapsed();
   counter << "              ";
