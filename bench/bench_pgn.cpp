@@ -1,15 +1,20 @@
-// Speed of readpgn on a big PGN file, against `wc -l` of the same file.
+// Speed of readpgn on a big PGN file, against `wc -l` of the same file, and
+// of readpgn on its zstd copy, against `zstd -dc` of that copy.
 //
-//   bench_pgn [--size MB] [--file PATH] [--keep] [--generate-only]
-//             [--tcec DIR] [--runs N]
+//   bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] [--runs N]
+//             [--keep] [--generate-only]
 //
 // Without --file, a file of about --size MB (default 1024) is generated in
 // /tmp: engine games with the usual tags, moves, glyphs, variations and a
-// long brace comment after every move. Both timings are taken with the file
-// warm in the page cache, the best of --runs (default 3). The generated file
-// is deleted at the end unless --keep is given. If the directory of real
-// tournament files (--tcec, default ../shared/data/tcec beside the project)
-// exists, loading all of its files is timed too.
+// long brace comment after every move. --copies N builds it instead from N
+// copies of the real tournament files (--tcec, default ../shared/data/tcec
+// beside the project; 11 copies make about 0.9 GB). Every timing is taken
+// with the file warm in the page cache, the best of --runs (default 3), the
+// commands timed side by side in the same run. The .zst copy is made with
+// the zstd tool when it is installed. Generated files are deleted at the
+// end unless --keep is given. The signature lines (games and players
+// loaded) must not change with the speed. If the real files exist, loading
+// all of them is timed too.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -151,15 +156,19 @@ void Warm(const std::string& path) {
   }
 }
 
-double TimeWc(const std::string& path, int runs) {
+// The best time of a shell command.
+double TimeCommand(const std::string& command, int runs) {
   double best = 1e30;
-  std::string command = "wc -l '" + path + "' > /dev/null";
   for (int i = 0; i < runs; i++) {
     auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) std::cerr << "wc failed\n";
+    if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
     best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
   }
   return best;
+}
+
+bool HaveTool(const char* name) {
+  return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
 }
 
 struct Loaded {
@@ -177,25 +186,60 @@ Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs) {
     CResultSetCUI cui(rs, names);
     std::istringstream in;
     std::ostringstream out;
+    // The progress lines go to a buffer, not to the console.
+    std::ostringstream progress;
+    std::streambuf* console = std::cerr.rdbuf(progress.rdbuf());
     auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) cui.ProcessCommand("readpgn", path.c_str(), in, out);
     double s = Seconds(std::chrono::steady_clock::now() - start);
+    std::cerr.rdbuf(console);
     if (!out.str().empty()) std::cerr << out.str();
     if (s < best.seconds) best = {s, rs.GetGames(), names.size()};
   }
   return best;
 }
 
-
+// shared/data/tcec in the nearest folder above the project that has one.
 std::string DefaultTcecDir() {
-  std::filesystem::path source(__FILE__);
-  return (source.parent_path().parent_path().parent_path() / "shared" / "data" / "tcec").string();
+  std::filesystem::path project = std::filesystem::path(__FILE__).parent_path().parent_path();
+  std::error_code error;
+  for (std::filesystem::path up = project.parent_path(); !up.empty(); up = up.parent_path()) {
+    std::filesystem::path candidate = up / "shared" / "data" / "tcec";
+    if (std::filesystem::is_directory(candidate, error)) return candidate.string();
+    if (up == up.parent_path()) break;
+  }
+  return (project.parent_path() / "shared" / "data" / "tcec").string();
+}
+
+// The real tournament files of the folder, in order.
+std::vector<std::string> RealFiles(const std::string& folder) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".pgn") paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A label and its time, with the speed over the file's bytes.
+void PrintTime(const std::string& label, double bytes, double seconds) {
+  std::cout << label << ':' << std::string(label.size() < 13 ? 13 - label.size() : 1, ' ')
+            << seconds << " s (" << bytes / 1e6 / seconds << " MB/s)\n";
+}
+
+void PrintTimes(const std::string& what, double bytes, double seconds,
+                const std::string& other, double otherSeconds) {
+  PrintTime(other, bytes, otherSeconds);
+  PrintTime(what, bytes, seconds);
+  std::cout << "ratio:        " << seconds / otherSeconds << " x " << other << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   uint64_t megabytes = 1024;
+  int copies = 0;
   std::string file, tcec = DefaultTcecDir();
   bool keep = false, generateOnly = false;
   int runs = 3;
@@ -203,20 +247,33 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
     if (arg == "--size" && hasValue) megabytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (arg == "--copies" && hasValue) copies = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--file" && hasValue) file = argv[++i];
     else if (arg == "--tcec" && hasValue) tcec = argv[++i];
     else if (arg == "--runs" && hasValue) runs = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--keep") keep = true;
     else if (arg == "--generate-only") generateOnly = keep = true;
     else {
-      std::cerr << "usage: bench_pgn [--size MB] [--file PATH] [--keep] "
-                   "[--generate-only] [--tcec DIR] [--runs N]\n";
+      std::cerr << "usage: bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] "
+                   "[--runs N] [--keep] [--generate-only]\n";
       return 2;
     }
   }
 
+  const std::vector<std::string> real = RealFiles(tcec);
+  if (copies > 0 && real.empty()) {
+    std::cout << "copies: skipped, no real files in " << tcec << "; generating instead\n";
+    copies = 0;
+  }
   bool generated = file.empty();
-  if (generated) {
+  if (generated && copies > 0) {
+    file = "/tmp/bench_pgn_" + std::to_string(copies) + "_copies.pgn";
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < copies; i++)
+      for (const std::string& path : real) out << std::ifstream(path, std::ios::binary).rdbuf();
+    std::cout << "built " << file << " from " << copies << " copies of " << real.size()
+              << " files\n";
+  } else if (generated) {
     file = "/tmp/bench_pgn_" + std::to_string(megabytes) + "MB.pgn";
     std::ofstream out(file, std::ios::binary);
     auto start = std::chrono::steady_clock::now();
@@ -224,36 +281,52 @@ int main(int argc, char** argv) {
     out.close();
     std::cout << "generated " << file << ": " << games << " games in "
               << Seconds(std::chrono::steady_clock::now() - start) << " s\n";
-    if (generateOnly) return 0;
   }
+  if (generateOnly) return 0;
 
   double bytes = double(std::filesystem::file_size(file));
   Warm(file);
-  double wc = TimeWc(file, runs);
+  double wc = TimeCommand("wc -l '" + file + "' > /dev/null", runs);
   Loaded loaded = TimeReadpgn({file}, runs);
-  std::cout << "file:      " << file << " (" << bytes / 1e6 << " MB)\n"
-            << "wc -l:     " << wc << " s (" << bytes / 1e6 / wc << " MB/s)\n"
-            << "readpgn:   " << loaded.seconds << " s (" << bytes / 1e6 / loaded.seconds
-            << " MB/s), " << loaded.games << " games, " << loaded.players << " players\n"
-            << "ratio:     " << loaded.seconds / wc << " x wc -l\n"
-            << "peak RSS: " << PeakMemory() << "\n";
+  std::cout << "file:         " << file << " (" << bytes / 1e6 << " MB)\n";
+  PrintTimes("readpgn", bytes, loaded.seconds, "wc -l", wc);
+  std::cout << "signature:    " << loaded.games << " games, " << loaded.players << " players\n";
 
-  if (std::filesystem::is_directory(tcec)) {
-    std::vector<std::string> paths;
-    double tcecBytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(tcec))
-      if (entry.path().extension() == ".pgn") {
-        paths.push_back(entry.path().string());
-        tcecBytes += double(entry.file_size());
+  int status = 0;
+  if (HaveTool("zstd")) {
+    const std::string zst = file + ".zst";
+    if (std::system(("zstd -q -f -T0 '" + file + "' -o '" + zst + "'").c_str()) == 0) {
+      Warm(zst);
+      double zstd = TimeCommand("zstd -dc '" + zst + "' > /dev/null", runs);
+      Loaded packed = TimeReadpgn({zst}, runs);
+      PrintTimes("readpgn .zst", bytes, packed.seconds, "zstd -dc", zstd);
+      std::cout << "signature:    " << packed.games << " games, " << packed.players
+                << " players (.zst)\n";
+      if (packed.games != loaded.games || packed.players != loaded.players) {
+        std::cout << "error: the .zst copy loads differently\n";
+        status = 1;
       }
-    std::sort(paths.begin(), paths.end());
-    for (const std::string& path : paths) Warm(path);
-    Loaded real = TimeReadpgn(paths, runs);
-    std::cout << "tcec:      " << paths.size() << " files, " << tcecBytes / 1e6 << " MB in "
-              << real.seconds << " s (" << tcecBytes / 1e6 / real.seconds << " MB/s), "
-              << real.games << " games, " << real.players << " players\n";
+      if (!keep) std::filesystem::remove(zst);
+    }
+  } else {
+    std::cout << ".zst:         skipped, no zstd tool\n";
   }
 
+  if (!real.empty()) {
+    double realBytes = 0;
+    for (const std::string& path : real) {
+      realBytes += double(std::filesystem::file_size(path));
+      Warm(path);
+    }
+    Loaded all = TimeReadpgn(real, runs);
+    std::cout << "tcec:         " << real.size() << " files, " << realBytes / 1e6 << " MB in "
+              << all.seconds << " s (" << realBytes / 1e6 / all.seconds << " MB/s)\n"
+              << "signature:    " << all.games << " games, " << all.players << " players (tcec)\n";
+  } else {
+    std::cout << "tcec:         skipped, no real files in " << tcec << "\n";
+  }
+  std::cout << "peak RSS:    " << PeakMemory() << "\n";
+
   if (generated && !keep) std::filesystem::remove(file);
-  return 0;
+  return status;
 }

@@ -70,7 +70,7 @@ struct CHtmlReportData {
 class CHtmlReport {
  public:
   // The chart shows at most this many players, the first of the list.
-  static const int ChartPlayers = 100;
+  static constexpr int ChartPlayers = 100;
 
   explicit CHtmlReport(const CHtmlReportData& data) : Data(data) {}
   void Write(std::ostream& out) const;

@@ -26,19 +26,18 @@ CDate::CDate(const char* text) {
   if (length > 8) Day = ReadField(text + 8, int(length < 10 ? length - 8 : 2));
 }
 
-// Every game record starts from today's date, so loading a big file asks
-// for it once per game: the broken-down date is kept for the current
-// second.
 CDate CDate::Today() {
-  static std::time_t cachedSecond = -1;
-  static CDate cachedDate;
   std::time_t now = std::time(nullptr);
-  if (now != cachedSecond) {
-    std::tm* local = std::localtime(&now);
-    cachedDate = local != nullptr
-                     ? CDate(local->tm_mday, local->tm_mon + 1, local->tm_year + 1900)
-                     : CDate();
-    cachedSecond = now;
+  std::tm local;
+  if (localtime_r(&now, &local) == nullptr) return CDate();
+  return CDate(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+}
+
+CDate CTodayCache::Get() {
+  long long now = static_cast<long long>(std::time(nullptr));
+  if (now != CachedSecond) {
+    CachedDate = CDate::Today();
+    CachedSecond = now;
   }
-  return cachedDate;
+  return CachedDate;
 }

@@ -24,4 +24,15 @@ class CDate {
   int Year = 0;
 };
 
+// Today's local date for a reader that asks for it once per game: the
+// date is looked up again only when the clock's second has changed.
+class CTodayCache {
+ public:
+  CDate Get();
+
+ private:
+  long long CachedSecond = -1;
+  CDate CachedDate;
+};
+
 #endif

@@ -14,9 +14,11 @@ const char* const CPGN::tszTag[] = {"Event", "Site",   "Date",
 const char* const CPGN::tszResult[] = {"0-1", "1/2-1/2", "1-0", "*", nullptr};
 
 namespace {
+// The first letters are compared first: most tags of real files are not in
+// the tables, and this is done for every tag of every game.
 int IndexIn(const char* const* table, const char* text) {
   for (int i = 0; table[i] != nullptr; i++)
-    if (std::strcmp(table[i], text) == 0) return i;
+    if (table[i][0] == text[0] && std::strcmp(table[i], text) == 0) return i;
   return -1;
 }
 
@@ -43,6 +45,12 @@ int CPGN::FindTag(const char* name) { return IndexIn(tszTag, name); }
 
 int CPGN::FindResult(const char* text) { return IndexIn(tszResult, text); }
 
+bool CPGN::StartsNextRecord(const CSTR& str, int tag) {
+  return (tag == TAG_Event || tag == TAG_White || tag == TAG_Black ||
+          tag == TAG_Result) &&
+         str.Holds(tag);
+}
+
 bool CPGN::ReadSTR(CSTR& str, CPGNLex& lex) {
   str.Reset();
   if (!lex.WaitForToken(CPGNLex::TOK_OpenBracket)) return false;
@@ -50,9 +58,18 @@ bool CPGN::ReadSTR(CSTR& str, CPGNLex& lex) {
   do {
     if (!lex.WaitForToken(CPGNLex::TOK_Symbol)) break;
     int tag = FindTag(lex.TokenString());
+    // A second Event (or White, Black, Result) is the next game's: a record
+    // of tags only (a forfeit, say) ends here.
+    if (StartsNextRecord(str, tag)) {
+      lex.PushBack(CPGNLex::TOK_OpenBracket);
+      break;
+    }
     if (!lex.WaitForToken(CPGNLex::TOK_CloseBracket)) break;
     // The value is the last string (or symbol, or comment) before the "]".
-    if (StoreRosterTag(str, tag, lex.TokenString())) rosterTags++;
+    if (StoreRosterTag(str, tag, lex.TokenString())) {
+      str.Hold(tag);
+      rosterTags++;
+    }
   } while (lex.ReadNextToken() == CPGNLex::TOK_OpenBracket &&
            rosterTags < RosterTags);
   return true;

@@ -33,10 +33,16 @@ class CPGN {
   // Result code of a Result tag value, or -1 for an unknown text.
   static int FindResult(const char* text);
 
+  // Whether a tag plainly begins a new game for a record that has read
+  // tags: it is Event, White, Black or Result and the record holds it.
+  static bool StartsNextRecord(const CSTR& str, int tag);
+
   // Reads the tag section of the next game into the record. Returns false
   // when the input ended before a "[" that could start one. The tag
   // section ends at the first token that is not "[", or once seven roster
-  // tags are stored; that token is left as the lexer's current token.
+  // tags are stored; that token is left as the lexer's current token. It
+  // also ends at a tag that starts the next record: the "[" is given back
+  // to the lexer, so that the tag is read again by the next call.
   static bool ReadSTR(CSTR& str, CPGNLex& lex);
 
   // Writes [Name "value"] and a newline.

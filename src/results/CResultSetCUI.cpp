@@ -1,14 +1,18 @@
 #include "results/CResultSetCUI.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 
 #include "model/CCondensedResults.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CPGN.h"
+#include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
 
@@ -219,30 +223,48 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
   }
 }
 
-// Opens a file for reading unless it is a directory.
-static bool OpenPGNFile(std::ifstream& file, const std::string& name) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(name, error))
-    file.open(name, std::ios::in | std::ios::binary);
-  return file.is_open();
+// Loads a PGN file, plain or compressed. One that cannot be opened (a
+// directory included) or that is an archive is reported, then read as an
+// empty input, so the summary line still comes. Damaged compressed data is
+// reported just before the summary; the games before the damage stay
+// loaded. A file that fails while being read is reported after the summary.
+void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& shownName,
+                                std::ostream& out) {
+  CPGNFile file;
+  if (!file.Open(path))
+    ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
+  else if (const char* format = file.RefusedFormat())
+    ReportError(out) << "Error: PGN file " << shownName << " is a " << format
+                     << ", which cannot be read: unpack it first\n";
+  CPGNLex lex(file);
+  EloDataFromFile(lex, rs, vName, std::cerr, [&] {
+    if (file.Damaged())
+      ReportError(out) << "Error: PGN file " << shownName << " is damaged after "
+                       << file.BytesBeforeDamage() << " bytes\n";
+  });
+  // A read error ends the input early; the games before it stay loaded.
+  if (file.ReadFailed())
+    ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
 }
 
-// Loads a PGN file. One that cannot be opened (a directory included) is
-// reported, then read as an empty input, so the summary line still comes.
-// A file that fails while being read is reported after the summary.
 // The blanks that a command line leaves before a redirection are part of
-// the name; a name that cannot be opened is tried again without them.
+// the name; a name that cannot be found is tried again without them. A
+// name that is no file but holds a wildcard reads every file it matches,
+// in order, as one readpgn per file.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
-  std::ifstream file;
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
-  if (!OpenPGNFile(file, name) && end != std::string::npos && end + 1 < name.size())
-    OpenPGNFile(file, name.substr(0, end + 1));
-  if (!file.is_open()) ReportError(out) << "Error: could not open PGN file: " << fileName << "\n";
-  CPGNLex lex(file);
-  EloDataFromFile(lex, rs, vName);
-  // A read error ends the input early; the games before it stay loaded.
-  if (file.bad()) ReportError(out) << "Error: could not read PGN file: " << fileName << "\n";
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0 && end != std::string::npos)
+    name.erase(end + 1);
+  std::vector<std::string> files = CPGNFile::ExpandName(name);
+  if (files.empty()) {
+    ReadPGNFile("", fileName, out);  // nothing matched: not found, as any name
+  } else if (files.size() == 1 && files[0] == name) {
+    ReadPGNFile(name, fileName, out);
+  } else {
+    for (const std::string& file : files) ReadPGNFile(file, file, out);
+  }
 }
 
 // Every game as three tags and its result marker as the movetext.

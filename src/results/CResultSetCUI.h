@@ -32,6 +32,8 @@ class CResultSetCUI : public CConsoleUI {
   void RemoveResult(const char* parameters, std::ostream& out);
   void Generate(const char* parameters, std::ostream& out);
   void ReadPGN(const char* fileName, std::ostream& out);
+  void ReadPGNFile(const std::string& path, const std::string& shownName,
+                   std::ostream& out);
   void WritePGN(std::ostream& out) const;
   void RemovePlayer(const char* parameters);
   void RemoveRare(const char* parameters);

@@ -4,8 +4,9 @@
 
 void CSTR::Reset() {
   szEvent[0] = szSite[0] = szRound[0] = szWhite[0] = szBlack[0] = 0;
-  date = CDate::Today();
+  date = today.Get();
   Result = 3;
+  HeldTags = 0;
 }
 
 void CSTR::Copy(char* field, int size, const char* text) {

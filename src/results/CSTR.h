@@ -11,8 +11,14 @@ class CSTR {
 
   CSTR() { Reset(); }
 
-  // Empties the texts, dates the record today, result unknown (3).
+  // Empties the texts, dates the record today, result unknown (3), and
+  // forgets which tags were read.
   void Reset();
+
+  // Notes that the record has read a tag (a tag number of CPGN), and tells
+  // whether it has.
+  void Hold(int tag) { HeldTags |= 1u << tag; }
+  bool Holds(int tag) const { return tag >= 0 && (HeldTags >> tag & 1u) != 0; }
 
   void SetEvent(const char* text) { Copy(szEvent, NameSize, text); }
   void SetSite(const char* text) { Copy(szSite, NameSize, text); }
@@ -38,6 +44,8 @@ class CSTR {
   char szWhite[NameSize];
   char szBlack[NameSize];
   int Result;
+  unsigned HeldTags;
+  CTodayCache today;  // every record starts from today's date
 
   // Copies at most size - 1 bytes of text, always zero-terminated.
   static void Copy(char* field, int size, const char* text);

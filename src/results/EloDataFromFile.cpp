@@ -1,7 +1,7 @@
 #include "results/EloDataFromFile.h"
 
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <map>
 #include <string_view>
 
@@ -39,13 +39,36 @@ class CPlayerNumbers {
 
 // Skips the movetext: it ends after the token that follows a result marker,
 // at the end of input, or at a "[" that does not directly follow a "]"
-// (that "[" is left as the current token, starting the next game).
-void SkipMovetext(CPGNLex& lex) {
+// (that "[" is left as the current token, starting the next game). A "["
+// directly after a "]" stays in the movetext unless the tag name after it
+// starts the next record (a game that follows one of tags only). Only
+// those tokens matter: the others between them are skipped in one go.
+void SkipMovetext(CPGNLex& lex, const CSTR& str) {
   int prev = lex.GetToken();
   if (prev == CPGNLex::TOK_EOF) return;
   for (;;) {
-    int token = lex.ReadNextToken();
-    if (token == CPGNLex::TOK_EOF || prev == CPGNLex::TOK_GameTermination) return;
+    if (prev == CPGNLex::TOK_GameTermination) {
+      lex.SkipToken();
+      return;
+    }
+    int token;
+    if (prev == CPGNLex::TOK_OpenBracket) {
+      token = lex.ReadNextToken();  // a tag name's text may be needed
+      if (token == CPGNLex::TOK_Symbol &&
+          CPGN::StartsNextRecord(str, CPGN::FindTag(lex.TokenString()))) {
+        lex.PushBack(CPGNLex::TOK_OpenBracket);
+        return;
+      }
+      if (!CPGNLex::IsMarker(token)) {
+        prev = token;
+        continue;
+      }
+    } else {
+      bool othersBefore;
+      token = lex.SkipToMarker(othersBefore);
+      if (othersBefore) prev = CPGNLex::TOK_Symbol;  // any token but a marker
+    }
+    if (token == CPGNLex::TOK_EOF) return;
     if (token == CPGNLex::TOK_OpenBracket && prev != CPGNLex::TOK_None &&
         prev != CPGNLex::TOK_CloseBracket)
       return;
@@ -67,17 +90,13 @@ void WriteProgress(std::ostream& progress, unsigned loaded, unsigned long ignore
 }  // namespace
 
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names) {
-  EloDataFromFile(lex, rs, names, std::cerr);
-}
-
-void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names, std::ostream& progress) {
+                     std::vector<std::string>& names, std::ostream& progress,
+                     const std::function<void()>& beforeSummary) {
   CPlayerNumbers players(names);
   unsigned long ignored = 0;
   CSTR str;
   while (CPGN::ReadSTR(str, lex)) {
-    SkipMovetext(lex);
+    SkipMovetext(lex, str);
     int result = str.GetResult();
     if (result >= 0 && result <= 2) {
       unsigned white = players.Find(str.GetWhite());
@@ -89,5 +108,6 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
     if (rs.GetGames() % 1000 == 0)
       WriteProgress(progress, rs.GetGames(), ignored, '\r');
   }
+  if (beforeSummary) beforeSummary();
   WriteProgress(progress, rs.GetGames(), ignored, '\n');
 }

@@ -2,6 +2,7 @@
 #ifndef ELORATE_ELODATAFROMFILE_H
 #define ELORATE_ELODATAFROMFILE_H
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,11 +14,11 @@ class CResultSet;
 // Result tag) to rs. Players are found by name: existing names keep their
 // numbers, new names are appended to names in order of first appearance.
 // Progress at every multiple of 1000 games and a final summary line go to
-// standard error.
+// the progress stream (the interface hands it standard error). When given,
+// beforeSummary is called once the input has ended, just before the
+// summary line (to report how the input ended, say).
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names);
-// The same, writing progress and summary to the given stream.
-void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
-                     std::vector<std::string>& names, std::ostream& progress);
+                     std::vector<std::string>& names, std::ostream& progress,
+                     const std::function<void()>& beforeSummary = nullptr);
 
 #endif

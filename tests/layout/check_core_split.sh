@@ -12,10 +12,8 @@ set -u
 root=$1
 cd "$root" || exit 2
 
-# Files that broke the rule when it was introduced; they are being mended.
-# TEMPORARY: empty this list once those changes are in, then keep it empty.
+# Files exempt from the rule (none: keep it so).
 allowed="
-src/results/EloDataFromFile.cpp
 "
 
 # Headers of the command engine, by name, so that an include written without

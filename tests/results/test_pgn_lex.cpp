@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "results/CPGNLex.h"
 
@@ -190,11 +194,115 @@ TEST(PGNLexTest, ContextHoldsTheLastFortyCharactersRead) {
 TEST(PGNLexTest, TokensAcrossTheBlockBoundary) {
   const std::string probe = "x\r\n%skip\r\n{a\r\nb}\"c\r\nd\\\"\" e4\r\n;c\r\n1/2-1/2 $7\r";
   const std::string expected = "x {a b} \"c\nd\"\" e4 R1 N-1 I7";
-  const std::size_t boundary = CPGNLex::BlockSize + CPGNLex::KeptBehind;
+  const std::size_t boundary = CPGNLex::BlockSize;
   for (std::size_t start = boundary - probe.size() - 1; start <= boundary + 1; start++) {
     std::string text = "{" + std::string(start - 2, 'a') + "}" + probe;
     std::string tokens = Tokens(text);
     ASSERT_EQ(tokens, "{" + std::string(1023, 'a') + "} " + expected) << start;
+  }
+}
+
+// Text of PGN-like pieces in random order: every kind of token, line ends
+// of both kinds, escape and line comments, broken markers, long symbols,
+// numbers and comments that run over block boundaries.
+std::string RandomPGN(unsigned seed, std::size_t size) {
+  static const char* const pieces[] = {
+      "[Event \"E\"]\n", "[White \"A\\\"B\"]", "[Result \"1-0\"]", "]", "[", "][",
+      "1-0", "0-1", "1/2-1/2", "*", "1-", "0-", "1/", "10-1", "21-0", "e4-1-0", "12.",
+      "1.", "Nf3", "O-O-O", "e8=Q+", "Rxe5#", " ", "  ", "\t", "\n", "\r\n", "\r",
+      "\n%escape [x] 1-0\n", "\n%\n%", "; line 1-0 [\n", "{ d=33, pv=e4 e5 [x] 1-0 }",
+      "{ ", "}", "\"str \\\" [ 1-0\"", "\"", "\\", "$12", "!?", "??", "!", "(", ")",
+      "<", ">", ".", "-", "/", "%", "\x80\xff", "0", "9", "123456789012", "x"};
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> pick(0, int(sizeof pieces / sizeof *pieces) - 1);
+  std::string text;
+  while (text.size() < size) {
+    int kind = pick(gen);
+    if (kind % 17 == 0) {
+      text += "{" + std::string(gen() % 3000, 'c') + "}";  // a long comment
+    } else if (kind % 19 == 0) {
+      text += "Q" + std::string(gen() % 1200, '7');  // a long symbol
+    } else if (kind % 23 == 0) {
+      text += std::string(gen() % 100, '1');  // a long number
+    } else {
+      text += pieces[kind];
+    }
+  }
+  return text;
+}
+
+// Gives the text in reads of 1 to 97 bytes, so that the tokenizer's
+// buffer is refilled at every kind of place.
+class CTrickleInput : public CPGNInput {
+ public:
+  explicit CTrickleInput(const std::string& t) : text(t) {}
+  std::size_t Read(char* buffer, std::size_t room) override {
+    std::size_t count = std::min({room, text.size() - at, std::size_t(1 + gen() % 97)});
+    std::memcpy(buffer, text.data() + at, count);
+    at += count;
+    return count;
+  }
+
+ private:
+  const std::string& text;
+  std::size_t at = 0;
+  std::mt19937 gen{7};
+};
+
+// Every token, described.
+std::string AllTokens(CPGNLex& lex) {
+  std::string all;
+  for (int token; (token = lex.ReadNextToken()) != CPGNLex::TOK_EOF;)
+    all += Describe(lex, token) + ' ';
+  return all;
+}
+
+// The tokens that can end a movetext, with "_" for each run of others
+// between them: once as read one by one, once through SkipToMarker.
+std::string MarkersOneByOne(CPGNLex& lex) {
+  std::string all;
+  for (int token;;) {
+    token = lex.ReadNextToken();
+    if (!CPGNLex::IsMarker(token)) {
+      if (all.empty() || all.back() != '_') all += '_';
+      continue;
+    }
+    all += Describe(lex, token) + (token == CPGNLex::TOK_EOF ? "" : " ");
+    if (token == CPGNLex::TOK_EOF) return all;
+  }
+}
+
+std::string MarkersSkipped(CPGNLex& lex) {
+  std::string all;
+  for (;;) {
+    bool others;
+    int token = lex.SkipToMarker(others);
+    EXPECT_EQ(lex.GetToken(), token);
+    if (others) all += '_';
+    all += Describe(lex, token) + (token == CPGNLex::TOK_EOF ? "" : " ");
+    if (token == CPGNLex::TOK_EOF) return all;
+  }
+}
+
+TEST(PGNLexTest, EveryWayOfReadingGivesTheSameTokens) {
+  for (unsigned seed = 1; seed <= 6; seed++) {
+    SCOPED_TRACE(seed);
+    const std::string text = RandomPGN(seed, 3 * CPGNLex::BlockSize);
+    std::istringstream in(text);
+    CPGNLex blocks(in);
+    CTrickleInput trickle(text);
+    CPGNLex pieces(trickle);
+    const std::string tokens = AllTokens(blocks);
+    ASSERT_EQ(AllTokens(pieces), tokens);
+
+    std::istringstream in2(text), in3(text);
+    CPGNLex one(in2), skipped(in3);
+    const std::string markers = MarkersOneByOne(one);
+    ASSERT_GT(std::count(markers.begin(), markers.end(), 'R'), 50);
+    ASSERT_EQ(MarkersSkipped(skipped), markers);
+    CTrickleInput trickle2(text);
+    CPGNLex skippedInPieces(trickle2);
+    ASSERT_EQ(MarkersSkipped(skippedInPieces), markers);
   }
 }
 

@@ -67,10 +67,9 @@ TEST(PGNReadTest, OnlyTheResultTagCounts) {
   EXPECT_EQ(l.Load(noResultTag + Game("A", "B", "1-0", "1. e4 0-1") +
                    Game("A", "B", "1-0 (time)", "1-0") +
                    "[White \"A\"][Black \"B\"][Result 1-0] 1-0\n" +  // unquoted value
-                   "[White \"A\"][Black \"B\"][Result \"0-1\"][Result \"draw\"] 0-1\n" +
-                   "[White \"A\"][Black \"B\"][Result \"0-1\"][Result \"1-0\"] 0-1\n"),
-            "A-B:2 A-B:0 A-B:2");
-  EXPECT_EQ(l.progress, Summary(0, 1, '\r') + Summary(3, 3));
+                   "[White \"A\"][Black \"B\"][Result \"0-1\"] 1-0\n"),
+            "A-B:2 A-B:0");
+  EXPECT_EQ(l.progress, Summary(0, 1, '\r') + Summary(2, 3));
 }
 
 TEST(PGNReadTest, NamesAreCutTo63Bytes) {
@@ -119,20 +118,72 @@ TEST(PGNReadTest, TagsAfterTheRosterAreSkippedWithTheMovetext) {
       "[Event \"E\"]\n[Site \"S\"]\n[Date \"2016.11.11\"]\n[Round \"1\"]\n"
       "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n";
   const std::string extra =
-      "[WhiteElo \"3228\"]\n[White \"Not A\"]\n[Result \"0-1\"]\n[FEN \"x\"]\n\n";
+      "[WhiteElo \"3228\"]\n[Site \"Not S\"]\n[Round \"2\"]\n[FEN \"x\"]\n\n";
   EXPECT_EQ(l.Load(roster + extra + "1. e4 {c} 1-0\n\n" + Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
-  // Before the roster is complete, other tags (and a repeated roster tag,
-  // which counts) stay in the tag section.
+  EXPECT_EQ(l.progress, Summary(2, 0));
+  // Before the roster is complete, other tags (and a repeated Site, Date or
+  // Round, which counts) stay in the tag section.
   Loaded m;
-  EXPECT_EQ(m.Load("[SetUp \"1\"][FEN \"8/8\"][ECO \"B96\"][White \"X\"][White \"A\"]"
+  EXPECT_EQ(m.Load("[SetUp \"1\"][FEN \"8/8\"][ECO \"B96\"][Site \"X\"][Site \"Y\"]"
+                   "[Date \"?\"][Round \"1\"][White \"A\"]"
                    "[Black \"B\"][Result \"0-1\"]\n1. e4 0-1\n"),
             "A-B:0");
-  // A seventh roster tag ends the section: a later Result is movetext.
+  // The seventh roster tag (a repeated Site) ends the section: Black and
+  // Result are movetext, so the game has an unknown result.
   Loaded n;
-  EXPECT_EQ(n.Load("[White \"A\"][White \"A\"][White \"A\"][White \"A\"][White \"A\"]"
-                   "[Black \"B\"][Result \"1-0\"][Result \"0-1\"] 1-0\n"),
-            "A-B:2");
+  EXPECT_EQ(n.Load("[White \"A\"][Site \"S\"][Site \"S\"][Site \"S\"][Site \"S\"]"
+                   "[Site \"S\"][Site \"S\"][Black \"B\"][Result \"1-0\"] 1-0\n"),
+            "");
+  EXPECT_EQ(n.progress, Summary(0, 1, '\r') + Summary(0, 1));
+}
+
+// A second Event, White, Black or Result tag, in the tag section or in the
+// movetext right after a "]", plainly begins the next game: the record read
+// so far ends there and is counted by its own Result tag.
+TEST(PGNReadTest, ARepeatedRosterTagStartsTheNextRecord) {
+  const std::string roster7 =
+      "[Event \"E\"]\n[Site \"S\"]\n[Date \"2016.11.11\"]\n[Round \"1\"]\n"
+      "[White \"A\"]\n[Black \"B\"]\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string games;
+    unsigned ignored;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"tags only, four roster tags, then a game",
+            "[Event \"E\"]\n[White \"?\"]\n[Black \"?\"]\n[Result \"?\"]\n\n" +
+                Game("C", "D", "0-1", "1. e4 0-1"),
+            "C-D:0", 1},
+           {"tags only with all seven roster tags, then a game with an extra tag",
+            roster7 + "[Result \"*\"]\n\n" + roster7 +
+                "[Result \"0-1\"]\n[ECO \"B96\"]\n\n1. e4 e5 0-1\n",
+            "A-B:0", 1},
+           {"a forfeit of tags only is a complete game",
+            roster7 + "[Result \"1-0\"]\n" + Game("C", "D", "1/2-1/2"), "A-B:2 C-D:1", 0},
+           {"each of the four tags, repeated in the tag section",
+            "[White \"A\"][Black \"B\"][Result \"1-0\"][Event \"E\"][Event \"F\"]"
+            "[White \"C\"][Black \"D\"][Result \"0-1\"][Black \"X\"]"
+            "[White \"E\"][Result \"1-0\"][White \"F\"][Black \"G\"][Result \"0-1\"]",
+            "A-B:2 C-D:0 E-X:2 F-G:0", 0},
+           {"a tag that only follows a roster tag stays in the record",
+            "[White \"A\"][Site \"S\"][Black \"B\"][Site \"T\"][Result \"1-0\"] 1-0",
+            "A-B:2", 0},
+           {"in the movetext only right after a bracket",
+            roster7 + "[Result \"1-0\"][ECO \"A\"]\n1. e4 ][White \"C\"][Black \"D\"]"
+            "[Result \"0-1\"] e5 1-0\n",
+            "A-B:2 C-D:0", 0},
+           {"a String after the bracket is no tag name",
+            roster7 + "[Result \"1-0\"][ECO \"A\"][\"White\" \"C\"] 1. e4 1-0\n",
+            "A-B:2", 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    EXPECT_EQ(l.Load(c.text), c.games);
+    EXPECT_EQ(l.progress.substr(l.progress.rfind('\r') + 1),
+              Summary(unsigned(l.rs.GetGames()), c.ignored));
+  }
 }
 
 TEST(PGNReadTest, AMovetextBracketStartsTheNextGame) {
@@ -148,9 +199,10 @@ TEST(PGNReadTest, AMovetextBracketStartsTheNextGame) {
                    Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
   EXPECT_EQ(m.progress, Summary(2, 1));
-  // Inside the movetext a "[" that directly follows a "]" starts nothing.
+  // Inside the movetext a "[" that directly follows a "]" starts nothing
+  // (unless a tag the record holds follows it).
   Loaded n;
-  EXPECT_EQ(n.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 ][Black \"Z\"] e5 1-0\n" +
+  EXPECT_EQ(n.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 ][Site \"Z\"] e5 1-0\n" +
                    Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
   EXPECT_EQ(n.progress, Summary(2, 0));
