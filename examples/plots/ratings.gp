@@ -3,6 +3,10 @@
 # TABLE is what the rating interface's "ratings" wrote (its text table).
 # The first PLAYERS lines (default 50) are drawn top down in the table's
 # order: each rating as a point, its interval as a bar.
+# The text table is read rather than a CSV list: gnuplot (5.4) splits a
+# quoted CSV field at the right commas, but strcol() gives its text only up
+# to the first comma or doubled quote inside, so "Smith, Anna" would be
+# labelled "Smith". The text table needs no quoting.
 if (ARGC < 2) { print "usage: gnuplot -c ratings.gp TABLE PNG [TITLE [PLAYERS]]"; exit status 2 }
 table = ARG1
 title = (ARGC >= 3 && strlen(ARG3) > 0) ? ARG3 : "Ratings with their confidence intervals"

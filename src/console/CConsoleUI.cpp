@@ -1,6 +1,7 @@
 #include "console/CConsoleUI.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "console/CSourceChain.h"
 #include "console/CLineEditor.h"
 
 namespace {
@@ -30,6 +32,14 @@ bool OpenInputFile(std::ifstream& file, const char* name) {
   if (!std::filesystem::is_directory(FileName(name), error))
     file.open(FileName(name));
   return file.is_open();
+}
+
+// See FinishOutput.
+bool DropsOutputOnFailure(const CSafeOutputFile& file) {
+  const FileIdentity& target = file.Identity();
+  if (!file.WritesInPlace()) return true;
+  return target.regular && !SameFile(STDOUT_FILENO, target) &&
+         !SameFile(STDERR_FILENO, target);
 }
 
 int ReadInt(const char* parameters, int value) {
@@ -190,59 +200,126 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
   return code;
 }
 
-// Opens the redirections of one command line and runs its command.
+// Opens the redirections of one command line and runs its command. A line
+// whose input cannot be opened, or whose output would replace a file being
+// read, runs nothing and leaves its output file untouched.
 int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
                                const char* input, const char* output,
                                std::istream& in, std::ostream& out,
                                std::ostream* pDefaultOut) {
   std::istream* pin = &in;
   std::unique_ptr<std::ifstream> inFile;
-  bool run = true;
-  if (input != nullptr) {
-    if (*input == 0) {
-      pin = &std::cin;
-    } else {
-      inFile.reset(new std::ifstream);
-      if (!OpenInputFile(*inFile, input)) {
-        ReportError(out) << "Error: could not open input stream: " << input
-                         << "\n";
-        out.flush();
-        run = false;
-      }
-      pin = inFile.get();
-    }
+  FileIdentity inputFile;  // the file this line reads, when it names one
+  if (input != nullptr && *input == 0) pin = &std::cin;
+  if (input != nullptr && *input != 0) {
+    inFile.reset(new std::ifstream);
+    if (!OpenInputRedirection(input, *inFile, inputFile, out)) return 0;
+    pin = inFile.get();
   }
 
   std::ostream* pout = &out;
-  std::unique_ptr<std::ofstream> outFile;
-  if (output != nullptr) {
-    if (*output == 0) {
-      pout = pDefaultOut;
-    } else {
-      if (*output == '>')
-        outFile.reset(new std::ofstream(FileName(output + 1), std::ios::app));
-      else
-        outFile.reset(new std::ofstream(FileName(output), std::ios::trunc));
-      if (!outFile->is_open()) {
-        ReportError(out) << "Error: could not open output stream: " << output
-                         << "\n";
-        out.flush();
-        return 0;
-      }
-      pout = outFile.get();
-    }
+  CSafeOutputFile outFile;
+  if (output != nullptr && *output == 0) pout = pDefaultOut;
+  if (output != nullptr && *output != 0) {
+    if (!OpenOutputRedirection(output, inputFile, outFile, out)) return 0;
+    pout = &outFile.Stream();
   }
 
-  if (!run) return 0;
   CRunContext& context = GetRunContext();
-  if (!context.EnterCommand()) {
+  if (inFile) context.StartReading(inputFile);
+  if (outFile.IsOpen())
+    context.StartWriting(outFile.Identity(), *pout,
+                         DropsOutputOnFailure(outFile));
+  const int errorsBefore = context.GetErrorCount();
+  int code = 0;
+  if (context.EnterCommand()) {
+    code = ProcessCommand(command, parameters, *pin, *pout);
+    context.LeaveCommand();
+  } else {
     ReportError(*pout) << "Error: commands nested too deeply\n";
-    return 0;
   }
-  int code = ProcessCommand(command, parameters, *pin, *pout);
-  context.LeaveCommand();
-  pout->flush();
+  if (outFile.IsOpen()) context.StopWriting();
+  if (inFile) context.StopReading();
+
+  if (outFile.IsOpen())
+    FinishOutput(outFile, context.GetErrorCount() > errorsBefore, out);
+  else
+    pout->flush();
   return code;
+}
+
+// Opens the file of "<input". A script that opens itself, directly or
+// through others, would run without end: a file already being read is
+// refused.
+bool CConsoleUI::OpenInputRedirection(const char* input, std::ifstream& file,
+                                      FileIdentity& identity,
+                                      std::ostream& out) const {
+  if (!OpenInputFile(file, input)) {
+    ReportError(out) << "Error: could not open input stream: " << input
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  identity = FileIdentity::OfName(FileName(input));
+  if (GetRunContext().IsBeingRead(identity)) {
+    ReportError(out) << "Error: input stream is already being read: " << input
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  return true;
+}
+
+// Opens the file of ">output" or ">>output"; one that is the line's input
+// or a file being read as command lines is refused.
+bool CConsoleUI::OpenOutputRedirection(const char* output,
+                                       const FileIdentity& input,
+                                       CSafeOutputFile& file,
+                                       std::ostream& out) const {
+  const bool fAppend = *output == '>';
+  const std::string name = FileName(fAppend ? output + 1 : output);
+  if (!file.Open(name, fAppend ? CSafeOutputFile::Mode::Append
+                               : CSafeOutputFile::Mode::Truncate)) {
+    ReportError(out) << "Error: could not open output stream: " << output
+                     << "\n";
+    out.flush();
+    return false;
+  }
+  if (SameFile(input, file.Identity()) ||
+      GetRunContext().IsBeingRead(file.Identity())) {
+    file.Abandon();
+    ReportError(out) << "Error: the output would replace a file being read: "
+                     << name << "\n";
+    out.flush();
+    return false;
+  }
+  return true;
+}
+
+// A failed command's output to a regular file is dropped: a temporary is
+// removed, so the target stays as it was, and an output written in place
+// (an append) loses what is still buffered. Output to a device or to the
+// program's own output still goes out. An output that could not be written
+// fails the command.
+void CConsoleUI::FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
+                              std::ostream& out) const {
+  if (fCommandFailed && DropsOutputOnFailure(file)) {
+    file.Abandon();
+    return;
+  }
+  if (!file.Commit()) {
+    ReportError(out) << "Error: could not write " << file.Name() << "\n";
+    out.flush();
+  }
+}
+
+bool CConsoleUI::RefuseReadingOutput(const std::string& fileName,
+                                     std::ostream& out) const {
+  std::string name = FileName(fileName.c_str());
+  if (!GetRunContext().IsBeingWritten(name)) return false;
+  ReportError(out) << "Error: the output would replace a file being read: "
+                   << name << "\n";
+  return true;
 }
 
 const char* CConsoleUI::Parse(char* line, const char*& command,
@@ -348,9 +425,12 @@ const CConsoleUI& CConsoleUI::Root() const {
 
 CRunContext& CConsoleUI::GetRunContext() const { return *Root().pRunContext; }
 
+// The message also goes to standard error when out is an output redirection
+// to a temporary file, which the failure removes.
 std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
-  GetRunContext().MarkFailed();
-  return out;
+  CRunContext& run = GetRunContext();
+  run.MarkFailed();
+  return run.ErrorStream(out);
 }
 
 int CConsoleUI::ArrayLookup(const char* word, const char* const* table) {
@@ -364,7 +444,9 @@ const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {
 }
 
 // Repeating an input that is already being repeated would run it again from
-// within itself, without end.
+// within itself, without end. An input that cannot be read again (a pipe, a
+// terminal, a line given on the command line) runs once, and that is
+// reported as an error: the runs asked for did not happen.
 void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
   if (n <= 0) return;
   CRunContext& run = GetRunContext();
@@ -372,18 +454,36 @@ void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
     ReportError(out) << "Error: myself is already repeating this input\n";
     return;
   }
+  // In a chain of sources only the source being read is repeated.
+  CSourceChain* chain = dynamic_cast<CSourceChain*>(in.rdbuf());
+  if (chain != nullptr) chain->HoldAtEndOfSource(true);
   run.StartRepeating(in);
   int fOldPrompt = fPrompt;
   fPrompt = 0;
   for (int i = 0; i < n && !run.MustStop(); i++) {
     MainLoop(in, out);
-    if (i + 1 < n) {
-      in.clear();
-      in.seekg(0);
+    if (i + 1 < n && !Rewind(in, chain)) {
+      ReportError(out)
+          << "Error: this input cannot be read again; myself ran it once\n";
+      break;
     }
   }
   fPrompt = fOldPrompt ? 1 : 0;
   run.StopRepeating();
+  if (chain != nullptr) {
+    chain->HoldAtEndOfSource(false);
+    in.clear();
+  }
+}
+
+// Moves the input back to its beginning, clearing its end-of-input state.
+bool CConsoleUI::Rewind(std::istream& in, CSourceChain* chain) {
+  in.clear();
+  if (chain != nullptr) return chain->CurrentSourceIsRewindable() && chain->Rewind();
+  in.seekg(0);
+  if (!in.fail()) return true;
+  in.clear();
+  return false;
 }
 
 // Runs a shell command. Its status is shown as the command's exit code

@@ -3,6 +3,7 @@
 #ifndef ELORATE_CCONSOLEUI_H
 #define ELORATE_CCONSOLEUI_H
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "console/CCommand.h"
 #include "console/CList.h"
 #include "console/CRunContext.h"
+
+class CSourceChain;
 
 class CConsoleUI {
  public:
@@ -59,6 +62,11 @@ class CConsoleUI {
   // the returned stream exactly as before, and the running command counts as
   // failed in the run's context.
   std::ostream& ReportError(std::ostream& out) const;
+  // A command that reads a file it names calls this first: when the file is
+  // an output redirection being written, it reports that and returns true,
+  // and the command must not read it.
+  bool RefuseReadingOutput(const std::string& fileName,
+                           std::ostream& out) const;
   bool CommandFailed() const { return GetRunContext().CommandFailed(); }
   void ClearCommandFailed() { GetRunContext().ClearCommandFailed(); }
 
@@ -96,10 +104,17 @@ class CConsoleUI {
   int RunCommandLine(const char* command, const char* parameters,
                      const char* input, const char* output, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
+  bool OpenInputRedirection(const char* input, std::ifstream& file,
+                            FileIdentity& identity, std::ostream& out) const;
+  bool OpenOutputRedirection(const char* output, const FileIdentity& input,
+                             CSafeOutputFile& file, std::ostream& out) const;
+  void FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
+                    std::ostream& out) const;
   void ShowPrompt(std::istream& in, std::ostream& out) const;
   void PrintSeparator(std::ostream& out) const;
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);
+  static bool Rewind(std::istream& in, CSourceChain* chain);
   void RunShell(const char* command, std::ostream& out) const;
 };
 

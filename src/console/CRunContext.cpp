@@ -1,9 +1,42 @@
 #include "console/CRunContext.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <iostream>
 #include <streambuf>
 
 namespace {
+// Writes everything to two stream buffers.
+class CTeeBuffer : public std::streambuf {
+ public:
+  void SetTargets(std::streambuf* first, std::streambuf* second) {
+    pFirst = first;
+    pSecond = second;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return 0;
+    pFirst->sputc(traits_type::to_char_type(c));
+    pSecond->sputc(traits_type::to_char_type(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pFirst->sputn(s, n);
+    pSecond->sputn(s, n);
+    return n;
+  }
+  int sync() override {
+    pFirst->pubsync();
+    pSecond->pubsync();
+    return 0;
+  }
+
+ private:
+  std::streambuf* pFirst = nullptr;
+  std::streambuf* pSecond = nullptr;
+};
 
 // Swallows everything written to it, without ever failing.
 class CNullBuffer : public std::streambuf {
@@ -17,8 +50,13 @@ std::ostream& NullStream() {
   static std::ostream stream(&buffer);
   return stream;
 }
-
 }  // namespace
+
+CRunContext::CRunContext()
+    : pTeeBuffer(new CTeeBuffer),
+      pTeeStream(new std::ostream(pTeeBuffer.get())) {}
+
+CRunContext::~CRunContext() = default;
 
 bool CRunContext::EnterCommand() {
   if (Nesting >= MaxNesting) return false;
@@ -37,6 +75,52 @@ void CRunContext::StartRepeating(const std::istream& in) {
 }
 
 void CRunContext::StopRepeating() { vRepeated.pop_back(); }
+
+// The standard input counts as being read: it is the first input of the
+// chain, or may become it.
+bool CRunContext::IsBeingRead(const FileIdentity& file) const {
+  if (SameFile(STDIN_FILENO, file)) return true;
+  for (const FileIdentity& reading : vReading)
+    if (SameFile(reading, file)) return true;
+  return false;
+}
+
+void CRunContext::StartReading(const FileIdentity& file) {
+  vReading.push_back(file);
+}
+
+void CRunContext::StopReading() { vReading.pop_back(); }
+
+void CRunContext::StartWriting(const FileIdentity& file, std::ostream& stream,
+                               bool fToTemporary) {
+  vWriting.push_back({file, &stream, fToTemporary});
+}
+
+void CRunContext::StopWriting() { vWriting.pop_back(); }
+
+const FileIdentity& CRunContext::OutputIdentity() const {
+  static const FileIdentity none;
+  return vWriting.empty() ? none : vWriting.back().file;
+}
+
+bool CRunContext::IsBeingWritten(const std::string& fileName) const {
+  FileIdentity file = FileIdentity::OfName(fileName);
+  for (const COutput& writing : vWriting)
+    if (SameFile(writing.file, file)) return true;
+  return false;
+}
+
+std::ostream& CRunContext::ErrorStream(std::ostream& out) {
+  for (const COutput& writing : vWriting) {
+    if (writing.pStream != &out || !writing.fToTemporary) continue;
+    static_cast<CTeeBuffer&>(*pTeeBuffer).SetTargets(out.rdbuf(),
+                                                     std::cerr.rdbuf());
+    pTeeStream->copyfmt(out);
+    pTeeStream->clear();
+    return *pTeeStream;
+  }
+  return out;
+}
 
 CRunContext::CErrorMark CRunContext::StartCommand() {
   fCommandFailed = false;

@@ -1,19 +1,28 @@
 // What one run of command lines shares across every interface it opens:
-// how deeply commands are nested, the inputs that myself is repeating,
-// which commands failed, whether progress is shown, and the line editor
-// that reads the typed lines. The root interface owns it; the interfaces below
+// how deeply commands are nested, the inputs that myself is repeating, the
+// files that redirections are reading and writing, which commands failed,
+// whether progress is shown, and the line editor that reads the typed
+// lines. The root interface owns it; the interfaces below
 // reach it through their parents.
 #ifndef ELORATE_CRUNCONTEXT_H
 #define ELORATE_CRUNCONTEXT_H
 
-#include <iosfwd>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include "console/CSafeOutputFile.h"
 
 class CLineEditor;
 
 class CRunContext {
  public:
+  CRunContext();
+  ~CRunContext();
+  CRunContext(const CRunContext&) = delete;
+  CRunContext& operator=(const CRunContext&) = delete;
+
   // Commands run inside commands (child interfaces, myself) at most this
   // deep, so that a script that opens itself ends with a message instead of
   // overflowing the stack.
@@ -29,6 +38,30 @@ class CRunContext {
   bool IsRepeating(const std::istream& in) const;
   void StartRepeating(const std::istream& in);
   void StopRepeating();
+
+  // The files of the input redirections open now, outermost first. With
+  // the standard input, they are the chain of inputs being read as command
+  // lines: none of them may be opened again as an input, or replaced.
+  bool IsBeingRead(const FileIdentity& file) const;
+  void StartReading(const FileIdentity& file);
+  void StopReading();
+
+  // The output redirections open now, innermost last. A command that reads
+  // a file it names asks whether that file is one of them: reading it would
+  // meet the output being written, or lose it when the output replaces it.
+  // fToTemporary: the output goes to a temporary file that a failure
+  // removes, so error messages written to it are copied to standard error.
+  void StartWriting(const FileIdentity& file, std::ostream& stream,
+                    bool fToTemporary);
+  void StopWriting();
+  // The file of the innermost output redirection; not known when there is
+  // none (or it is a new file).
+  const FileIdentity& OutputIdentity() const;
+  bool IsBeingWritten(const std::string& fileName) const;
+  // The stream an error message written to out goes to: out itself, or,
+  // when out is an output redirection to a temporary, a stream writing to
+  // both out and standard error.
+  std::ostream& ErrorStream(std::ostream& out);
 
   // Failures. A command line starts with its flag clear; an error reported
   // while it runs sets it. A line that runs other lines (an interface opened
@@ -66,8 +99,18 @@ class CRunContext {
   }
 
  private:
+  struct COutput {
+    FileIdentity file;
+    std::ostream* pStream;
+    bool fToTemporary;
+  };
+
   int Nesting = 0;
   std::vector<const std::istream*> vRepeated;
+  std::vector<FileIdentity> vReading;
+  std::vector<COutput> vWriting;
+  std::unique_ptr<std::streambuf> pTeeBuffer;
+  std::unique_ptr<std::ostream> pTeeStream;
   bool fCommandFailed = false;
   int ErrorCount = 0;
   bool fStopOnFailure = false;

@@ -6,6 +6,7 @@
 
 #include "console/CCommandLine.h"
 #include "console/CLineEditor.h"
+#include "console/CSafeOutputFile.h"
 #include "console/CSourceChain.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     return UsageErrorStatus;
   }
 
+  InstallTemporaryFileCleanup();
   if (!commandLine.Quiet()) std::cout << "elorate " << ELORATE_VERSION << "\n";
   CResultSet rs;
   std::vector<std::string> vName;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "model/RatingList.h"
 #include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
+#include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {
   using UI = CEloRatingCUI;
@@ -200,6 +202,12 @@ struct CEloRatingCUI::Commands {
          return 0;
        },
        "pairstats i j ... get stats between players i and j"},
+      {"report",
+       [](UI& ui, const CCommandCall& c) {
+         ui.WriteHtmlReport(c.parameters, c.out);
+         return 0;
+       },
+       "report <file> ... write an HTML report of the list"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
@@ -211,7 +219,7 @@ struct CEloRatingCUI::Commands {
       "confidence", "variance", "covariance", "los", "",
       "minelo", "maxelo", "resolution", "jointdist", "exactdist", "advdist",
       "drawdist", "",
-      "pairstats", ""};
+      "pairstats", "report", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -236,7 +244,11 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       EloScale(1.0),
       Prior(2.0),
       Model(CondensedResults),
-      fCovariance(0) {
+      fCovariance(0),
+      fAdvantageFitted(false),
+      fDrawFitted(false),
+      Method(IntervalMethod::None),
+      IntervalConfidence(Confidence) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;
@@ -354,6 +366,8 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   out << stopwatch.Elapsed() << "\n";
   ComputeVariance();
   fCovariance = 0;
+  fAdvantageFitted = a != 0;
+  fDrawFitted = d != 0;
   double t = std::pow(10.0, -Model.eloDraw / 400.0);
   EloScale = 4 * t / ((1 + t) * (1 + t));
 }
@@ -369,6 +383,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
+  SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
 }
 
 // Symmetric half-widths from the diagonal of the Hessian.
@@ -379,6 +394,13 @@ void CEloRatingCUI::ComputeVariance() {
   for (int i = 0; i < GetPlayers(); i++)
     if (CondensedResults.GetOpponents(i) > 0)
       vLower[i] = vUpper[i] = k * std::sqrt(vVariance[i]);
+  SetIntervalMethod(IntervalMethod::Variance, Confidence);
+}
+
+void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
+                                      double confidence) {
+  Method = method;
+  IntervalConfidence = confidence;
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -388,22 +410,26 @@ void CEloRatingCUI::ComputeVariance() {
 void CEloRatingCUI::SortOrder() { SortByRating(vOrder, Model.velo); }
 
 namespace {
-// Reads one name per line. A last line without a newline counts too.
-std::set<std::string> ReadNames(const std::string& fileName) {
-  std::set<std::string> names;
-  if (fileName.empty()) return names;
+// Reads one name per line into names. A last line without a newline counts
+// too. A line too long for a name (a binary file given by mistake) makes
+// the file unusable: false then, with no names.
+bool ReadNames(const std::string& fileName, std::set<std::string>& names) {
+  if (fileName.empty()) return true;
   std::ifstream file(fileName);
-  if (!file.is_open()) return names;
+  if (!file.is_open()) return true;
   std::string line;
   for (;;) {
-    ReadLineToString(line, file);
-    if (file.fail()) {
-      if (!line.empty()) names.insert(line);
-      break;
+    switch (ReadBoundedLine(file, line)) {
+      case LineRead::Line:
+        names.insert(line);
+        break;
+      case LineRead::End:
+        return true;
+      case LineRead::TooLong:
+        names.clear();
+        return false;
     }
-    names.insert(line);
   }
-  return names;
 }
 
 void WriteRatingHeading(std::ostream& out, int w) {
@@ -432,13 +458,16 @@ void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
       << "\n";
 }
 
-// Halves are rounded away from zero.
+// Halves are rounded away from zero. A value whose rounded value a long
+// cannot hold is written as the double it is.
 void WriteRounded(std::ostream& out, double v) {
-  if (!std::isfinite(v)) {
-    out << v;
+  const double rounded = v > 0 ? v + 0.5 : v - 0.5;
+  const double limit = std::ldexp(1.0, std::numeric_limits<long>::digits);
+  if (!(rounded >= -limit && rounded < limit)) {
+    out << v;  // not finite, or beyond the range of long
     return;
   }
-  out << long(v > 0 ? v + 0.5 : v - 0.5);
+  out << long(rounded);
 }
 
 // Games, then points for and against, in columns of 5.
@@ -454,7 +483,12 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   int fFullRank = 0;
   std::istringstream(parameters) >> filter.MinGames >> fileName >> fFullRank;
   if (filter.MinGames < 1) filter.MinGames = 1;
-  filter.Names = ReadNames(fileName);
+  if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
+  if (!ReadNames(fileName, filter.Names)) {
+    ReportError(out) << "Error: line longer than " << MaxTextLineLength / 1024
+                     << " KiB in " << fileName << "\n";
+    return;
+  }
   filter.fFullRank = fFullRank != 0;
 
   SortOrder();

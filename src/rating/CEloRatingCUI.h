@@ -11,6 +11,7 @@
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
 
+struct CHtmlReportData;
 struct CRatingListSource;
 
 class CEloRatingCUI : public CConsoleUI {
@@ -28,6 +29,14 @@ class CEloRatingCUI : public CConsoleUI {
   // Distances from each rating down to and up to its interval's bounds.
   const std::vector<double>& GetLower() const { return vLower; }
   const std::vector<double>& GetUpper() const { return vUpper; }
+
+  // How the intervals of the list were last computed.
+  enum class IntervalMethod {
+    None, Variance, ELOstat, Covariance, ExactDist, JointDist
+  };
+  IntervalMethod GetIntervalMethod() const { return Method; }
+  // What the HTML report shows of the current list and model.
+  CHtmlReportData ReportData() const;
 
  private:
   struct Commands;
@@ -48,6 +57,12 @@ class CEloRatingCUI : public CConsoleUI {
   float Prior;
   CBradleyTerry Model;
   int fCovariance;
+  bool fAdvantageFitted;  // by the last mm
+  bool fDrawFitted;
+  IntervalMethod Method;
+  double IntervalConfidence;  // the level of the intervals last computed
+
+  void SetIntervalMethod(IntervalMethod method, double confidence);
 
   int GetPlayers() const { return CondensedResults.GetPlayers(); }
   double DisplayedRating(int player) const {
@@ -92,6 +107,9 @@ class CEloRatingCUI : public CConsoleUI {
   void ShowAdvantageDist(std::istream& in, std::ostream& out);
   void ShowDrawEloDist(std::istream& in, std::ostream& out);
   void WriteLikelihoodOfSuperiority(const char* parameters, std::ostream& out);
+
+  // Report
+  void WriteHtmlReport(const char* parameters, std::ostream& out);
 
   // Tournament prediction
   void OpenPrediction(std::istream& in, std::ostream& out);

@@ -297,7 +297,9 @@ void CHtmlReport::WriteSummary(std::ostream& out) const {
       << ", draw Elo " << Fixed(s.eloDraw, 2) << fitted(s.fDrawFitted)
       << "; prior " << Plain(s.Prior) << " virtual draws per player; "
       << Plain(100 * s.Confidence) << "% intervals";
-  if (!s.sIntervalMethod.empty())
+  if (s.sIntervalMethod.empty())
+    out << " not computed yet";
+  else
     out << " from " << HtmlText(s.sIntervalMethod);
   out << ".</p>\n";
   const int groups = CountGroups();

@@ -28,7 +28,8 @@ struct CHtmlReportSummary {
   bool fDrawFitted = false;
   double Prior = 0;             // virtual draws per player
   double Confidence = 0.95;     // level of the intervals
-  std::string sIntervalMethod;  // how the intervals shown were computed
+  std::string sIntervalMethod;  // how the intervals shown were computed;
+                                // empty when none were
 };
 
 // One line of the rating list, with the columns of the text table. Score,

@@ -102,6 +102,7 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
   for (int i = 0; i < GetPlayers(); i++)
     vLower[i] = vUpper[i] = k * std::sqrt(Model.mCovariance.Element(i, i));
   fCovariance = 1;
+  SetIntervalMethod(IntervalMethod::Covariance, Confidence);
 }
 
 // Every player's posterior with the other ratings held; the count of players
@@ -131,6 +132,7 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
   out << stopwatch.Elapsed();
   counter << "              ";
   out << "\n";
+  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
 }
 
 // The enumeration grows as resolution^(players - 1) and cannot be
@@ -157,6 +159,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
   }
+  SetIntervalMethod(IntervalMethod::JointDist, Confidence);
 }
 
 void CEloRatingCUI::ShowParameterDist(const CCDistribution& distribution,

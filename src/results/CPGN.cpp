@@ -81,10 +81,13 @@ void CPGN::WriteTag(int tag, const char* value, std::ostream& out) {
   out << "]\n";
 }
 
+// A backslash goes before every backslash and quote, and before every line
+// break: the reader takes a CR LF pair as one LF, and an escaped line break
+// is never part of such a pair, so every name reads back as written.
 void WriteString(const char* text, std::ostream& out) {
   out << '"';
   for (const char* run = text;;) {
-    std::size_t length = std::strcspn(run, "\\\"");
+    std::size_t length = std::strcspn(run, "\\\"\r\n");
     out.write(run, std::streamsize(length));
     if (run[length] == 0) break;
     out << '\\' << run[length];

@@ -228,8 +228,10 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 // empty input, so the summary line still comes. Damaged compressed data is
 // reported just before the summary; the games before the damage stay
 // loaded. A file that fails while being read is reported after the summary.
+// A file that an output redirection is writing is refused, unread.
 void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& shownName,
                                 std::ostream& out) {
+  if (RefuseReadingOutput(path, out)) return;
   CPGNFile file;
   if (!file.Open(path))
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks HTML reports in headless Chromium.
 
-    check_report.py [--name NAME]... [--screenshot PNG] PAGE...
+    check_report.py [--name NAME]... [--rows N] [--groups N] [--heat N]
+                    [--screenshot PNG] PAGE...
 
 Each PAGE is loaded without a fragment and with fragments that sort and
 filter the table (the same code a click runs). Its DOM, as the browser
@@ -10,7 +11,11 @@ order the fragment asks for; one chart mark per player shown (the first 100 with
 finite rating);
 every name as the text of its cell, never as markup; no script error (body
 has data-ok and no data-error). Each --name must be one of the players'
-names exactly. --screenshot saves a picture of the first page, which must
+names exactly. --rows, --groups and --heat give what each page must hold
+when its data is known beforehand (written by the program from known
+games): players in the list, separate groups marked (1: none marked),
+players in the heat map of the likelihood of superiority (0: a note in its
+place). --screenshot saves a picture of the first page, which must
 not be blank.
 """
 import argparse
@@ -61,9 +66,16 @@ class Dom(html.parser.HTMLParser):
         self.names = []         # text of each row's name cell
         self.markup_in_names = []
         self.in_ratings = self.in_name = False
+        self.ids = set()
+        self.in_los = False
+        self.los_rows = 0       # body rows of the heat map
+        self.group_cells = []   # text of the list's group cells
+        self.in_group = False
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        if "id" in attrs:
+            self.ids.add(attrs["id"])
         if tag == "body":
             self.body = attrs
         elif tag == "script":
@@ -72,6 +84,9 @@ class Dom(html.parser.HTMLParser):
             self.marks += 1
         elif tag == "table":
             self.in_ratings = attrs.get("id") == "ratings"
+            self.in_los = attrs.get("id") == "los"
+        elif self.in_los and tag == "th" and attrs.get("class") == "name":
+            self.los_rows += 1
         elif self.in_name:
             self.markup_in_names.append(tag)
         elif self.in_ratings and tag == "tr" and "data-i" in attrs:
@@ -79,16 +94,22 @@ class Dom(html.parser.HTMLParser):
         elif self.in_ratings and tag == "td" and attrs.get("class") == "name":
             self.in_name = True
             self.names.append("")
+        elif (self.in_ratings and tag == "td" and
+              (attrs.get("class") or "").split()[:1] == ["group"]):
+            self.in_group = True
+            self.group_cells.append("")
 
     def handle_endtag(self, tag):
         if tag == "td":
-            self.in_name = False
+            self.in_name = self.in_group = False
         elif tag == "table":
-            self.in_ratings = False
+            self.in_ratings = self.in_los = False
 
     def handle_data(self, data):
         if self.in_name:
             self.names[-1] += data
+        elif self.in_group:
+            self.group_cells[-1] += data
 
 
 def load(page, fragment=""):
@@ -103,7 +124,28 @@ def shown(name):
                    "\u2421" if c == "\x7f" else c for c in name)
 
 
-def check_page(page, failures):
+def check_expected(page, dom, players, expected, failures):
+    """The page's contents known beforehand: rows, groups, heat map."""
+    fail = lambda message: failures.append(page + ": " + message)
+    if expected.rows is not None and len(players) != expected.rows:
+        fail("%d players in the data, expected %d" % (len(players), expected.rows))
+    if expected.groups is not None:
+        groups = sorted(set(dom.group_cells))
+        wanted = [str(g) for g in range(1, expected.groups + 1)]
+        if expected.groups > 1 and (groups != wanted or "groups" not in dom.ids
+                                    or len(dom.group_cells) != len(players)):
+            fail("groups %r (note shown: %s), expected %r in every row"
+                 % (groups, "groups" in dom.ids, wanted))
+        if expected.groups <= 1 and (dom.group_cells or "groups" in dom.ids):
+            fail("groups marked on connected games: %r" % groups)
+    if expected.heat is not None:
+        if dom.los_rows != expected.heat:
+            fail("heat map of %d players, expected %d" % (dom.los_rows, expected.heat))
+        if expected.heat == 0 and "los-note" not in dom.ids:
+            fail("no note in place of the heat map")
+
+
+def check_page(page, failures, expected):
     text = open(page, encoding="utf-8").read()
     match = re.search(r'<script type="application/json" id="report-data">(.*?)</script>',
                       text, re.S)
@@ -138,6 +180,8 @@ def check_page(page, failures):
         expected_names = [shown(players[i]["name"]) for i, _ in dom.rows]
         if dom.names != expected_names:
             fail("names %r, expected %r" % (dom.names, expected_names))
+        if fragment == "":
+            check_expected(page, dom, players, expected, failures)
         if needle is not None:
             hidden = [i for i, h in dom.rows if h]
             expected = [i for i in order if needle not in players[i]["name"].lower()]
@@ -212,12 +256,15 @@ def check_screenshot(page, path, failures):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--name", action="append", default=[])
+    parser.add_argument("--rows", type=int)
+    parser.add_argument("--groups", type=int)
+    parser.add_argument("--heat", type=int)
     parser.add_argument("--screenshot")
     parser.add_argument("pages", nargs="+")
     options = parser.parse_args()
     failures, names = [], []
     for page in options.pages:
-        names += check_page(page, failures)
+        names += check_page(page, failures, options)
         print("checked %s" % page)
     for name in options.name:
         if name not in names:

@@ -239,3 +239,44 @@ TEST_F(SourceChain, ScriptsAreCheckedBeforeAnythingRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RunRoot(std::istream& in) {
+  CTestUI cui;
+  std::ostringstream out;
+  cui.MainLoop(in, out);
+  return out.str();
+}
+
+const char* const szRanOnce =
+    "Error: this input cannot be read again; myself ran it once\n";
+
+// A pipe cannot be read again: the rest of it runs once, however many runs
+// were asked for, and the line fails.
+TEST(MyselfTest, AnInputThatCannotBeRewoundRunsOnce) {
+  CPipeBuffer pipe("prompt off\nmyself 2147483647\necho once\n");
+  std::istream in(&pipe);
+  EXPECT_EQ("Test>off\nonce\n" + std::string(szRanOnce), RunRoot(in));
+}
+
+// In a chain, myself repeats the source it was read from, then the chain
+// goes on with the next source.
+TEST_F(SourceChain, MyselfRepeatsOnlyTheSourceBeingRead) {
+  CPipeBuffer stdinText("myself 3\necho pipe\n");
+  CSourceStream in(&stdinText);
+  in.Chain().AddLine("prompt off");
+  in.Chain().AddScript(Write("s.txt", "myself 2\necho s"));
+  in.Chain().AddLine("echo between");
+  in.Chain().AddStandardInput(true);
+  in.Chain().AddLine("echo after");
+  EXPECT_EQ(
+      "Test>off\n"
+      "s\nError: myself is already repeating this input\ns\n"
+      "between\n"
+      "pipe\n" + std::string(szRanOnce) +
+      "after\n",
+      RunRoot(in));
+}
+
+}  // namespace

@@ -136,6 +136,10 @@ TEST(HtmlReport, SummaryLine) {
             "97.30 (fixed); prior 2 virtual draws per player; 95% intervals from "
             "the exact posterior of each player.",
             summary);
+  CHtmlReportData data = OddNames();
+  data.Summary.sIntervalMethod.clear();
+  EXPECT_NE(std::string::npos,
+            Page(data).find("95% intervals not computed yet.</p>"));
 }
 
 TEST(HtmlReport, LoadsNothingFromTheNetwork) {

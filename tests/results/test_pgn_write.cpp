@@ -20,7 +20,7 @@ std::string Written(const std::string& text) {
   return out.str();
 }
 
-TEST(PGNWriteTest, StringsEscapeBackslashesAndQuotesOnly) {
+TEST(PGNWriteTest, StringsEscapeBackslashesQuotesAndLineBreaks) {
   struct Case {
     std::string text, written;
   };
@@ -30,7 +30,8 @@ TEST(PGNWriteTest, StringsEscapeBackslashesAndQuotesOnly) {
            {"a\"b", "\"a\\\"b\""},
            {"a\\b", "\"a\\\\b\""},
            {"\\\"\"\\", "\"\\\\\\\"\\\"\\\\\""},
-           {"tab\tnew\nline\r", "\"tab\tnew\nline\r\""},
+           {"tab\tnew\nline\r", "\"tab\tnew\\\nline\\\r\""},
+           {"A\r\r\nB", "\"A\\\r\\\r\\\nB\""},
            {"M\xC3\xBCller \xE9", "\"M\xC3\xBCller \xE9\""},
        })
     EXPECT_EQ(Written(c.text), c.written) << c.text;
@@ -83,9 +84,13 @@ TEST(PGNCommandTest, WrittenGamesReadBackUnchanged) {
   Session s;
   s.names = {"plain", "with \"quotes\"", "back\\slash\\", "", "UTF-8 M\xC3\xBCller",
              "Latin-1 M\xFCller", "  blanks  ", "tab\tand\nnewline",
-             std::string(63, 'x'), "no games"};
-  const unsigned games[][3] = {{1, 2, 2}, {3, 4, 1}, {5, 6, 0}, {7, 8, 2},
-                               {8, 0, 1}, {2, 1, 0}, {0, 0, 2}};
+             std::string(63, 'x'), "no games", "A\r\nB", "A\r\r\nB", "lone\rCR",
+             "\n\nstarts and ends with line ends\r\n",
+             std::string(20, '"') + std::string(20, '\\') + std::string(22, '\r') +
+                 "\n"};
+  const unsigned games[][3] = {{1, 2, 2},   {3, 4, 1},   {5, 6, 0},  {7, 8, 2},
+                               {8, 0, 1},   {2, 1, 0},   {0, 0, 2},  {10, 11, 1},
+                               {12, 13, 0}, {14, 10, 2}};
   for (const auto& g : games) s.rs.Append(g[0], g[1], g[2]);
   TempFile file("roundtrip.pgn");
   file.Write(s.Run("pgn"));
@@ -93,7 +98,7 @@ TEST(PGNCommandTest, WrittenGamesReadBackUnchanged) {
   Session back;
   EXPECT_EQ(back.Run("readpgn", file.path), "");
   // Players come in order of first appearance; the one without games is lost.
-  const std::vector<unsigned> order = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+  const std::vector<unsigned> order = {1, 2, 3, 4, 5, 6, 7, 8, 0, 10, 11, 12, 13, 14};
   ASSERT_EQ(back.names.size(), order.size());
   for (std::size_t i = 0; i < order.size(); i++) EXPECT_EQ(back.names[i], s.names[order[i]]);
   ASSERT_EQ(back.rs.GetGames(), s.rs.GetGames());

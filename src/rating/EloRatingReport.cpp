@@ -1,0 +1,147 @@
+// The report command of the rating interface: the list, the model and the
+// likelihood of superiority of the leaders as one HTML page.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/CParameterReader.h"
+#include "console/CSafeOutputFile.h"
+#include "model/CMatrix.h"
+#include "model/GroupCovariance.h"
+#include "model/PlayerGroups.h"
+#include "model/RatingList.h"
+#include "rating/CEloRatingCUI.h"
+#include "rating/CHtmlReport.h"
+
+namespace {
+
+// The heat map covers the first players of the list.
+const int HeatMapPlayers = 20;
+
+// The heat map needs the covariance of every player, whose cost grows as the
+// cube of their number: a second and a half for 1,500 players on a current
+// machine, three and a half for 2,000. Beyond that the report is written
+// without it.
+const int MaxHeatMapCovariancePlayers = 1500;
+
+std::string MethodName(CEloRatingCUI::IntervalMethod method) {
+  using Method = CEloRatingCUI::IntervalMethod;
+  switch (method) {
+    case Method::Variance:
+      return "the diagonal of the Hessian (variance)";
+    case Method::ELOstat:
+      return "the ELOstat method (elostat)";
+    case Method::Covariance:
+      return "the full Hessian (covariance)";
+    case Method::ExactDist:
+      return "each player's posterior with the opponents' ratings held "
+             "(exactdist)";
+    case Method::JointDist:
+      return "the joint posterior of all ratings (jointdist)";
+    case Method::None:
+      break;
+  }
+  return "";
+}
+
+CHtmlReportRow ReportRow(const CRatingRow& row, const CPlayerGroups& groups) {
+  CHtmlReportRow r;
+  r.sRank = std::to_string(row.Rank);
+  r.sName = row.Name;
+  r.Elo = row.Elo;
+  r.Diff = row.Diff;
+  r.Plus = row.Plus;
+  r.Minus = row.Minus;
+  r.Games = row.Games;
+  r.Score = row.Score();
+  r.Opponents = row.Opponents;
+  r.Draws = row.DrawRate();
+  r.Wins = row.WinRate();
+  r.Won = row.Won;
+  r.Lost = row.Lost;
+  r.Drawn = row.Drawn;
+  if (!groups.IsConnected()) r.Group = groups.vGroup[size_t(row.Player)] + 1;
+  return r;
+}
+
+// Likelihood of superiority among the first rows, from the covariance of
+// each group of players (undefined across groups). The covariance is
+// computed apart from the model's own, which the los command and the
+// covariance intervals keep using.
+CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
+                                  const CCondensedResults& crs,
+                                  const std::vector<CRatingRow>& rows) {
+  CHtmlReportLos los;
+  const int players = crs.GetPlayers();
+  if (rows.size() < 2) {
+    los.sNote = "Not computed: fewer than two players have games.";
+    return los;
+  }
+  if (players > MaxHeatMapCovariancePlayers) {
+    los.sNote = "Not computed: the covariance of " + std::to_string(players) +
+                " players would take too long (at most " +
+                std::to_string(MaxHeatMapCovariancePlayers) + ").";
+    return los;
+  }
+  CMatrix mCovariance(players, players);
+  ComputeGroupCovariance(model, crs, mCovariance);
+  const int n = std::min(int(rows.size()), HeatMapPlayers);
+  for (int k = 0; k < n; k++) los.vRow.push_back(k);
+  los.vProbability.assign(size_t(n) * size_t(n), 0.0);
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++) {
+      if (a == b) continue;
+      const int i = rows[size_t(a)].Player, j = rows[size_t(b)].Player;
+      const double v = mCovariance.Element(i, i) + mCovariance.Element(j, j) -
+                       mCovariance.Element(i, j) - mCovariance.Element(j, i);
+      const double x = (model.velo[size_t(j)] - model.velo[size_t(i)]) /
+                       std::sqrt(2 * v);
+      los.vProbability[size_t(a) * size_t(n) + size_t(b)] = std::erfc(x) / 2;
+    }
+  return los;
+}
+
+}  // namespace
+
+CHtmlReportData CEloRatingCUI::ReportData() const {
+  CHtmlReportData data;
+  CHtmlReportSummary& s = data.Summary;
+  s.Games = ResultSet.GetGames();
+  s.Players = GetPlayers();
+  s.eloAdvantage = Model.eloAdvantage;
+  s.fAdvantageFitted = fAdvantageFitted;
+  s.eloDraw = Model.eloDraw;
+  s.fDrawFitted = fDrawFitted;
+  s.Prior = Prior;
+  s.Confidence = Method == IntervalMethod::None ? Confidence : IntervalConfidence;
+  s.sIntervalMethod = MethodName(Method);
+
+  std::vector<int> vRankOrder = vOrder;
+  SortByRating(vRankOrder, Model.velo);
+  const std::vector<CRatingRow> rows =
+      RatingRows(ListSource(), vRankOrder, CRatingFilter());
+  const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
+  for (const CRatingRow& row : rows) data.vRow.push_back(ReportRow(row, groups));
+  data.Los = LeadersSuperiority(Model, CondensedResults, rows);
+  return data;
+}
+
+// report <file>: the rest of the line names the file, so that a name may
+// hold inner blanks; trailing ones are dropped. The page replaces the file
+// only once it is complete.
+void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
+  std::string name = CParameterReader(parameters).Rest();
+  name.erase(name.find_last_not_of(" \t\r\n") + 1);
+  if (name.empty()) {
+    ReportError(out) << "Error: report needs the name of the file to write\n";
+    return;
+  }
+  const CHtmlReportData data = ReportData();
+  CSafeOutputFile file;
+  if (!file.Open(name)) {
+    ReportError(out) << "Error: could not write " << name << "\n";
+    return;
+  }
+  CHtmlReport(data).Write(file.Stream());
+  if (!file.Commit()) ReportError(out) << "Error: could not write " << name << "\n";
+}
