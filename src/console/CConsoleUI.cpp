@@ -42,11 +42,6 @@ bool DropsOutputOnFailure(const CSafeOutputFile& file) {
          !SameFile(STDERR_FILENO, target);
 }
 
-int ReadInt(const char* parameters, int value) {
-  std::istringstream(parameters) >> value;
-  return value;
-}
-
 // The line syntax and the universal commands, as "?" writes them.
 template <class Commands>
 void WriteUniversalHelp(std::ostream& out) {
@@ -88,7 +83,10 @@ struct CConsoleUI::Commands {
        "p ............... go to the parent interface"},
       {"child",
        [](UI& ui, const CCommandCall& c) {
-         ui.OpenChild(ReadInt(c.parameters, 0), c.in, c.out);
+         int n = 0;
+         CParameterReader reader(c.parameters);
+         reader.ReadInt("n", n);
+         if (!ui.Refused(reader, c.out)) ui.OpenChild(n, c.in, c.out);
          return 0;
        },
        "child <n> ....... select a child interface"},
@@ -118,7 +116,10 @@ struct CConsoleUI::Commands {
        "prompt [on|off] . show|hide the command prompt"},
       {"myself",
        [](UI& ui, const CCommandCall& c) {
-         ui.RunMyself(ReadInt(c.parameters, 1), c.in, c.out);
+         int n = 1;
+         CParameterReader reader(c.parameters);
+         reader.ReadInt("n", n);
+         if (!ui.Refused(reader, c.out)) ui.RunMyself(n, c.in, c.out);
          return 0;
        },
        "myself <n> ...... call recursively this interface <n> times"},
@@ -435,6 +436,20 @@ std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
 
 int CConsoleUI::ArrayLookup(const char* word, const char* const* table) {
   return FindWord(word, table);
+}
+
+bool CConsoleUI::Refused(const CParameterReader& reader,
+                         std::ostream& out) const {
+  if (!reader.Failed()) return false;
+  ReportError(out) << reader.GetError();
+  return true;
+}
+
+bool CConsoleUI::CheckRange(const CParameterRange* range, double value,
+                            std::ostream& out) const {
+  if (!range || IsInRange(*range, value)) return true;
+  ReportError(out) << RangeError(*range, value);
+  return false;
 }
 
 const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {

@@ -11,6 +11,7 @@
 
 #include "console/CCommand.h"
 #include "console/CList.h"
+#include "console/CParameterReader.h"
 #include "console/CRunContext.h"
 
 class CSourceChain;
@@ -48,15 +49,41 @@ class CConsoleUI {
   static int ArrayLookup(const char* word, const char* const* table);
   static const char* SetFlag(int& flag, const char* parameters);
 
-  // Shows a value, after reading a new one when parameters are given.
+  // Shows a number, after reading a new one when parameters are given. It
+  // must be a number in full and inside the range (when one is given), or
+  // it is refused with its message: the value is kept, nothing is shown.
+  // Returns true when a new value was given and taken.
   template <class T>
-  static void GetSet(T& value, const char* parameters, std::ostream& out) {
-    if (*parameters) {
-      std::istringstream is(parameters);
-      is >> value;
-    }
+  bool GetSetChecked(T& value, const char* name, const char* parameters,
+                     std::ostream& out,
+                     const CParameterRange* range = nullptr) const {
+    T x = value;
+    CParameterReader reader(parameters);
+    const bool fGiven = !reader.AtEnd();
+    ReadNumber(reader, name, x);
+    if (Refused(reader, out) || !CheckRange(range, double(x), out))
+      return false;
+    value = x;
     out << value << "\n";
+    return fGiven;
   }
+  static bool ReadNumber(CParameterReader& reader, const char* name, int& x) {
+    return reader.ReadInt(name, x);
+  }
+  static bool ReadNumber(CParameterReader& reader, const char* name,
+                         double& x) {
+    return reader.ReadDouble(name, x);
+  }
+  static bool ReadNumber(CParameterReader& reader, const char* name,
+                         float& x) {
+    return reader.ReadFloat(name, x);
+  }
+  // Reports the reader's refusal; true when there was one.
+  bool Refused(const CParameterReader& reader, std::ostream& out) const;
+  // Reports a value outside the range; true when it is inside (or there is
+  // no range).
+  bool CheckRange(const CParameterRange* range, double value,
+                  std::ostream& out) const;
 
   // The one way a command reports an error: the caller writes the message to
   // the returned stream exactly as before, and the running command counts as

@@ -1,17 +1,5 @@
 #include "distribution/CCDistributionCUI.h"
 
-#include <sstream>
-
-namespace {
-
-// The confidence of a bound: 0.95 when no parameter is given.
-double ReadConfidence(const char* parameters) {
-  double c = 0.95;
-  std::istringstream(parameters) >> c;
-  return c;
-}
-
-}  // namespace
 
 struct CCDistributionCUI::Commands {
   using UI = CCDistributionCUI;
@@ -21,15 +9,17 @@ struct CCDistributionCUI::Commands {
        nullptr},
       {"lower",
        [](UI& ui, const CCommandCall& c) {
-         c.out << ui.Distribution.GetLowerValue(ReadConfidence(c.parameters))
-               << "\n";
+         double confidence = 0.95;
+         if (ui.ReadConfidence(c.parameters, confidence, c.out))
+           c.out << ui.Distribution.GetLowerValue(confidence) << "\n";
          return 0;
        },
        "lower [c] ....... lower bound (c=confidence, default=0.95)"},
       {"upper",
        [](UI& ui, const CCommandCall& c) {
-         c.out << ui.Distribution.GetUpperValue(ReadConfidence(c.parameters))
-               << "\n";
+         double confidence = 0.95;
+         if (ui.ReadConfidence(c.parameters, confidence, c.out))
+           c.out << ui.Distribution.GetUpperValue(confidence) << "\n";
          return 0;
        },
        "upper [c] ....... upper bound"},
@@ -48,6 +38,12 @@ struct CCDistributionCUI::Commands {
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Distribution commands";
+  // The confidence of a bound: 0 gives the median, 1 the ends of the grid.
+  static constexpr CParameterRange tRange[] = {
+      {"confidence", 0, true, 1, true, "a fraction is expected, e.g. 0.95",
+       1, 100},
+      {nullptr, 0, false, 0, false, nullptr, 0, 0},
+  };
   static constexpr const char* tszHelpOrder[] = {"lower", "upper",
                                                  "mostlikely", "write"};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
@@ -74,4 +70,14 @@ void CCDistributionCUI::WriteTable(std::ostream& out) const {
   for (int j = 0; j < int(Distribution.vProbability.size()); j++)
     out << Distribution.IndexToValue(j) << " " << Distribution.vProbability[j]
         << "\n";
+}
+
+// 0.95 when no parameter is given.
+bool CCDistributionCUI::ReadConfidence(const char* parameters,
+                                       double& confidence,
+                                       std::ostream& out) const {
+  CParameterReader reader(parameters);
+  reader.ReadDouble("c", confidence);
+  return !Refused(reader, out) &&
+         CheckRange(&Commands::tRange[0], confidence, out);
 }

@@ -22,6 +22,8 @@ class CCDistributionCUI : public CConsoleUI {
   const CCDistribution& Distribution;
 
   void WriteTable(std::ostream& out) const;
+  bool ReadConfidence(const char* parameters, double& confidence,
+                      std::ostream& out) const;
 };
 
 #endif

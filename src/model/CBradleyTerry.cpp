@@ -8,7 +8,8 @@
 
 #include "model/CCondensedResults.h"
 #include "model/FitConstants.h"
-#include "model/CLUDecomposition.h"
+#include "model/GroupCovariance.h"
+#include "model/PlayerGroups.h"
 
 namespace {
 
@@ -25,12 +26,10 @@ const double MinScore = 0.030653430031715508;
 double ClampScore(double p) { return std::max(std::min(p, MaxScore), MinScore); }
 double ScoreToElo(double p) { return 400 * std::log10(p / (1 - p)); }
 
-// Second derivatives with respect to ln(gamma) times this are second
-// derivatives with respect to Elo: -(ln 10 / 400)^2 and its reciprocal.
-const double MinusC = -3.3136863190489995e-05;
+// Second derivatives with respect to ln(gamma) divided by this are second
+// derivatives with respect to Elo: the reciprocal of -(ln 10 / 400)^2.
 const double InverseC = 30177.871521858222;
 
-const int MaxIterations = 10000;
 
 }  // namespace
 
@@ -168,14 +167,15 @@ void WriteProgress(std::ostream& progress, int iteration, double diff) {
 
 }  // namespace
 
-void CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
-                                             double epsilon,
-                                             std::ostream* pProgress) {
+CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
+                                                    double epsilon,
+                                                    std::ostream* pProgress) {
   const int n = GetPlayers();
   thetaW = fThetaW ? 1.0 : PowerOfTen(eloAdvantage);
   thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
   for (int i = n; --i >= 0;) pdGamma[i] = 1.0;
 
+  CFitOutcome outcome{true, 0, 0};
   for (int iteration = 0;;) {
     UpdateGammas();
     double diff = GetDifference(n, pdGamma, pdNextGamma);
@@ -189,16 +189,22 @@ void CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
       diff = std::max(diff, std::fabs(thetaD - t));
       thetaD = t;
     }
+    outcome.LastChange = diff;
+    outcome.Iterations = iteration + 1;
     if (diff < epsilon) break;
     if (++iteration % 100 == 0 && pProgress)
       WriteProgress(*pProgress, iteration, diff);
-    if (iteration >= MaxIterations) break;
+    if (iteration >= MaxIterations) {
+      outcome.fConverged = false;
+      break;
+    }
   }
 
   for (int i = n; --i >= 0;) velo[i] = 400 * std::log10(pdGamma[i]);
   CentreRatings();
   if (fThetaW) eloAdvantage = 400 * std::log10(thetaW);
   if (fThetaD) eloDraw = 400 * std::log10(thetaD);
+  return outcome;
 }
 
 // Ratings sum to 0. A player without games carries no information and is
@@ -222,48 +228,63 @@ void CBradleyTerry::CentreRatings() {
   }
 }
 
-void CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
+// One ELOstat iteration from pdOld into pdNew; the largest change.
+double CBradleyTerry::ELOstatSweep(const double* pdOld, double* pdNew) const {
+  const int n = GetPlayers();
+  double weightedSum = 0;
+  double totalWeight = 0;
+  for (int i = n; --i >= 0;) {
+    if (crs.GetOpponents(i) == 0) {
+      pdNew[i] = NaN;
+      continue;
+    }
+    double games = 0, score = 0, opponents = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CCondensedResult& e = crs.GetResult(i, k);
+      const float g = e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji;
+      games += g;
+      score += e.w_ij + e.l_ji + 0.5f * (e.d_ij + e.d_ji);
+      opponents += g * pdOld[e.Opponent];
+    }
+    pdNew[i] = opponents / games + ScoreToElo(ClampScore(score / games));
+    weightedSum += pdNew[i] * games;
+    totalWeight += games;
+  }
+  if (totalWeight > 0) {
+    const double mean = weightedSum / totalWeight;
+    for (int i = n; --i >= 0;) pdNew[i] -= mean;
+  }
+
+  double diff = 0;
+  for (int i = n; --i >= 0;) {
+    const double d = std::fabs(pdOld[i] - pdNew[i]);
+    if (d > diff) diff = d;
+  }
+  return diff;
+}
+
+CFitOutcome CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
   const int n = GetPlayers();
   double* pdOld = pdGamma;
   double* pdNew = pdNextGamma;
   for (int i = n; --i >= 0;) pdOld[i] = 0;
 
+  CFitOutcome outcome{true, 0, 0};
   for (int iteration = 0;;) {
-    double weightedSum = 0;
-    double totalWeight = 0;
-    for (int i = n; --i >= 0;) {
-      if (crs.GetOpponents(i) == 0) {
-        pdNew[i] = NaN;
-        continue;
-      }
-      double games = 0, score = 0, opponents = 0;
-      for (int k = crs.GetOpponents(i); --k >= 0;) {
-        const CCondensedResult& e = crs.GetResult(i, k);
-        const float g = e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji;
-        games += g;
-        score += e.w_ij + e.l_ji + 0.5f * (e.d_ij + e.d_ji);
-        opponents += g * pdOld[e.Opponent];
-      }
-      pdNew[i] = opponents / games + ScoreToElo(ClampScore(score / games));
-      weightedSum += pdNew[i] * games;
-      totalWeight += games;
-    }
-    if (totalWeight > 0) {
-      const double mean = weightedSum / totalWeight;
-      for (int i = n; --i >= 0;) pdNew[i] -= mean;
-    }
-
-    double diff = 0;
-    for (int i = n; --i >= 0;) {
-      const double d = std::fabs(pdOld[i] - pdNew[i]);
-      if (d > diff) diff = d;
-    }
+    const double diff = ELOstatSweep(pdOld, pdNew);
+    outcome.Iterations = iteration + 1;
+    outcome.LastChange = diff;
     if (diff < epsilon) {
       if (pProgress) *pProgress << iteration + 1 << " iterations\n";
       break;
     }
     if (++iteration >= MaxIterations) {
       SettleOscillation(pdOld, pdNew);
+      // The settled ratings of a swing are a fixed point: one more
+      // iteration from them tells a settled swing from a slow drift.
+      std::vector<double> vNext(static_cast<size_t>(n));
+      outcome.LastChange = ELOstatSweep(pdNew, vNext.data());
+      outcome.fConverged = outcome.LastChange < epsilon;
       break;
     }
     std::swap(pdOld, pdNew);
@@ -272,6 +293,7 @@ void CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
   // A player without games has no rating of his own: he is put at the mean.
   for (int i = n; --i >= 0;)
     velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
+  return outcome;
 }
 
 // When every game links two groups of players (a gauntlet: one player
@@ -338,69 +360,19 @@ void CBradleyTerry::GetVariance(double* pdVariance) const {
   }
 }
 
-// The covariance is P H^-1 P^T: H is the information matrix of the ratings
-// of the players with games but the last one (held at 0) and P maps those
-// to ratings centred on their mean. A player without games (whose row of H
-// would be 0 and make every element infinite or NaN) is left out: his
-// variance is infinite and his covariances 0.
-void CBradleyTerry::ComputeCovariance() {
-  const int players = GetPlayers();
-  std::vector<int> vIndex(players, -1);
-  std::vector<int> vPlayer;
-  for (int i = 0; i < players; i++)
-    if (crs.GetOpponents(i) > 0) {
-      vIndex[i] = int(vPlayer.size());
-      vPlayer.push_back(i);
-    }
-  const int m = int(vPlayer.size());
-  if (players == 0) {
-    mCovariance.SetSize(0, 0);
-    return;
-  }
-  if (m < players) {
-    mCovariance.SetSize(players, players);
-    std::fill(mCovariance.Row(0), mCovariance.Row(0) + mCovariance.GetSize(),
-              0.0);
-    for (int i = 0; i < players; i++)
-      mCovariance.Element(i, i) = std::numeric_limits<double>::infinity();
-    if (m == 0) return;
-  }
+// The covariance is P H^-1 P^T, group by group: H is the information matrix
+// of the ratings of a group's players but the last one (held at 0) and P
+// maps those to ratings centred on the group's mean. A player without games
+// (whose row of H would be 0 and make every element infinite or NaN) is left
+// out: his variance is infinite and his covariances 0.
+void CBradleyTerry::ComputeCovariance() { ComputeCovariance(mCovariance); }
+
+void CBradleyTerry::ComputeCovariance(CMatrix& mResult) const {
   ConvertEloToGamma();
-  const int n = m - 1;
-
-  CMatrix mH(n, n);
-  std::fill(mH.Row(0), mH.Row(0) + mH.GetSize(), 0.0);
-  for (int a = n; --a >= 0;) {
-    const int i = vPlayer[a];
-    double sum = 0;
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const double h = PairCurvature(i, k);
-      sum += h;
-      const int b = vIndex[crs.GetResult(i, k).Opponent];
-      if (b != n) mH.Element(a, b) = MinusC * h;
-    }
-    mH.Element(a, a) = -MinusC * sum;
-  }
-
-  CLUDecomposition lu(n);
-  std::vector<int> vPivot(size_t(std::max(n, 1)));
-  lu.Decompose(mH.Row(0), vPivot.data());
-
-  CMatrix mP(m, n);
-  std::fill(mP.Row(0), mP.Row(0) + mP.GetSize(), -1.0 / m);
-  for (int k = 0; k < n; k++) mP.Element(k, k) = 1.0 - 1.0 / m;
-
-  CMatrix mX(m, n);
-  lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), m);
-  if (m == players) {
-    mCovariance.SetProductByTranspose(mX, mP);
-    return;
-  }
-  CMatrix mC(0, 0);
-  mC.SetProductByTranspose(mX, mP);
-  for (int a = 0; a < m; a++)
-    for (int b = 0; b < m; b++)
-      mCovariance.Element(vPlayer[a], vPlayer[b]) = mC.Element(a, b);
+  ComputeGroupCovariance(
+      crs, FindPlayerGroups(crs),
+      [this](int player, int k) { return PairCurvature(player, k); },
+      mResult);
 }
 
 void CBradleyTerry::ComputeLikelihoodOfSuperiority() {

@@ -12,8 +12,19 @@
 class CCDistribution;
 class CCondensedResults;
 
+// How a fit ended: converged, or stopped at its iteration limit with the
+// largest change of its last iteration still above the tolerance.
+struct CFitOutcome {
+  bool fConverged;
+  int Iterations;
+  double LastChange;
+};
+
 class CBradleyTerry {
  public:
+  // Iterations after which a fit stops, converged or not.
+  static constexpr int MaxIterations = 10000;
+
   explicit CBradleyTerry(const CCondensedResults& results);
   CBradleyTerry(const CBradleyTerry&) = delete;
   CBradleyTerry& operator=(const CBradleyTerry&) = delete;
@@ -38,11 +49,14 @@ class CBradleyTerry {
   // Fits the ratings, and the advantage (fThetaW) and the draw Elo
   // (fThetaD) when asked; every hundredth iteration is reported on
   // *pProgress, when given.
-  void MinorizationMaximization(int fThetaW, int fThetaD, double epsilon,
-                                std::ostream* pProgress = nullptr);
+  CFitOutcome MinorizationMaximization(int fThetaW, int fThetaD,
+                                       double epsilon,
+                                       std::ostream* pProgress = nullptr);
   // Ratings by the ELOstat iteration; the number of iterations it took to
-  // converge is written to *pProgress, when given.
-  void ELOstat(double epsilon, std::ostream* pProgress = nullptr);
+  // converge is written to *pProgress, when given. A two-way swing settled
+  // at the limit counts as converged when its settled ratings are a fixed
+  // point.
+  CFitOutcome ELOstat(double epsilon, std::ostream* pProgress = nullptr);
 
   double LogLikelihood() const;
   double LogLikelihood(int player) const;  // the games of one player
@@ -56,11 +70,14 @@ class CBradleyTerry {
   void GetAdvantageDist(CCDistribution& distribution) const;
 
   // Uncertainty, in Elo: variance from the diagonal of the information
-  // matrix, the full covariance into mCovariance, the likelihood of
+  // matrix, the full covariance into mCovariance (group by group when the
+  // players form separate groups: NaN across them), the likelihood of
   // superiority into mLOS (needs mCovariance), and the 95% distances below
   // and above each rating of the ELOstat method.
   void GetVariance(double* pdVariance) const;
   void ComputeCovariance();
+  // The same covariance into another matrix, mCovariance left as it is.
+  void ComputeCovariance(CMatrix& mResult) const;
   void ComputeLikelihoodOfSuperiority();
   void ELOstatIntervals(double* pdLower, double* pdUpper) const;
 
@@ -85,6 +102,7 @@ class CBradleyTerry {
   double PairCurvature(int player, int k) const;
   void CentreRatings();
   void SettleOscillation(const double* pdOld, double* pdNew);
+  double ELOstatSweep(const double* pdOld, double* pdNew) const;
 };
 
 #endif

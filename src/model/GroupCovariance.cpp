@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
-#include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "model/CLUDecomposition.h"
 #include "model/CMatrix.h"
@@ -18,11 +16,9 @@ const double Infinity = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // -(ln 10 / 400)^2: turns second derivatives with respect to ln(strength)
-// into second derivatives with respect to Elo. The same constant as the
-// model's, so that the results agree to the last bit.
+// into second derivatives with respect to Elo (the model's variances use
+// its reciprocal).
 const double MinusC = -3.3136863190489995e-05;
-
-double PowerOfTen(double elo) { return std::pow(10.0, elo * 0.0025); }
 
 // Covariance of one group's players (vPlayer, increasing; vIndex maps a
 // player to his place in it), written into their rows and columns.
@@ -57,6 +53,12 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
 
   CMatrix mX(m, n);
   lu.SolveRows(mH.Row(0), vPivot.data(), mP.Row(0), mX.Row(0), m);
+  // A group of every player is the whole matrix: written in place, without
+  // a fifth matrix of that size.
+  if (m == mCovariance.GetRows()) {
+    mCovariance.SetProductByTranspose(mX, mP);
+    return;
+  }
   CMatrix mC(0, 0);
   mC.SetProductByTranspose(mX, mP);
   for (int a = 0; a < m; a++)
@@ -65,27 +67,6 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
 }
 
 }  // namespace
-
-PairCurvatureFunction ModelPairCurvature(const CBradleyTerry& model,
-                                         const CCondensedResults& crs) {
-  auto gamma = std::make_shared<std::vector<double>>(model.velo.size());
-  for (size_t i = 0; i < gamma->size(); i++)
-    (*gamma)[i] = PowerOfTen(model.velo[i]);
-  const double thetaW = PowerOfTen(model.eloAdvantage);
-  const double thetaD = PowerOfTen(model.eloDraw);
-  return [gamma, thetaW, thetaD, &crs](int i, int k) {
-    const CCondensedResult& e = crs.GetResult(i, k);
-    const double gi = (*gamma)[i];
-    const double gj = (*gamma)[e.Opponent];
-    const double a = thetaW * gi + thetaD * gj;
-    const double b = thetaW * gj + thetaD * gi;
-    const double c = thetaW * thetaD * gi + gj;
-    const double d = gi + thetaW * thetaD * gj;
-    return gi * gj * thetaW * thetaD *
-           ((e.w_ij + e.d_ij) / (a * a) + (e.w_ji + e.d_ji) / (b * b) +
-            (e.d_ij + e.l_ij) / (c * c) + (e.d_ji + e.l_ji) / (d * d));
-  };
-}
 
 void ComputeGroupCovariance(const CCondensedResults& crs,
                             const CPlayerGroups& groups,
@@ -115,11 +96,4 @@ void ComputeGroupCovariance(const CCondensedResults& crs,
     ComputeBlock(crs, vPlayer, vIndex, curvature, mCovariance);
   for (int i = 0; i < players; i++)
     if (groups.vGroup[i] < 0) mCovariance.Element(i, i) = Infinity;
-}
-
-void ComputeGroupCovariance(const CBradleyTerry& model,
-                            const CCondensedResults& crs,
-                            CMatrix& mCovariance) {
-  ComputeGroupCovariance(crs, FindPlayerGroups(crs),
-                         ModelPairCurvature(model, crs), mCovariance);
 }

@@ -3,13 +3,13 @@
 // is singular on the centred subspace; each group's block is inverted on its
 // own centred subspace instead, so that every player with games gets a finite
 // variance. Covariances across groups are undefined (NaN). On connected data
-// the result is the model's full covariance, to the last bit.
+// the result is the covariance of the whole set. The model's ComputeCovariance
+// uses it with its own pair curvature.
 #ifndef ELORATE_GROUPCOVARIANCE_H
 #define ELORATE_GROUPCOVARIANCE_H
 
 #include <functional>
 
-class CBradleyTerry;
 class CCondensedResults;
 class CMatrix;
 struct CPlayerGroups;
@@ -18,14 +18,8 @@ struct CPlayerGroups;
 // opponent list, in units of ln(strength).
 using PairCurvatureFunction = std::function<double(int player, int k)>;
 
-// The model's own pair curvature, computed with the same arithmetic from
-// its public ratings, advantage and draw Elo as they are when this is
-// called; crs must outlive the returned function.
-PairCurvatureFunction ModelPairCurvature(const CBradleyTerry& model,
-                                         const CCondensedResults& crs);
-
 // Fills mCovariance (players x players, in Elo squared): within each group,
-// P H^-1 P^T as the model's covariance computes it for the whole set (H the
+// P H^-1 P^T as for a connected set of those players alone (H the
 // information matrix of the group's players but the last, held at 0; P the
 // map to ratings centred on the group's mean); NaN between players of
 // different groups; for a player without games an infinite variance and
@@ -34,11 +28,6 @@ PairCurvatureFunction ModelPairCurvature(const CBradleyTerry& model,
 void ComputeGroupCovariance(const CCondensedResults& crs,
                             const CPlayerGroups& groups,
                             const PairCurvatureFunction& curvature,
-                            CMatrix& mCovariance);
-
-// The same for the model's current ratings and parameters.
-void ComputeGroupCovariance(const CBradleyTerry& model,
-                            const CCondensedResults& crs,
                             CMatrix& mCovariance);
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "prediction/CRandom.h"
@@ -36,49 +37,51 @@ struct CPredictionCUI::Commands {
        "players ......... list players"},
       {"elo",
        [](UI& ui, const CCommandCall& c) {
-         GetSetEntry(ui.vElo, c.parameters, c.out);
+         ui.GetSetEntry(ui.vElo, c.parameters, c.out);
          return 0;
        },
        "elo n [x] ....... get[set] elo of player number n"},
       {"stddev",
        [](UI& ui, const CCommandCall& c) {
-         GetSetEntry(ui.vStdDev, c.parameters, c.out);
+         ui.GetSetEntry(ui.vStdDev, c.parameters, c.out);
          return 0;
        },
        "stddev n [x] .... get[set] standard deviation of player number n"},
       {"simulations",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Simulations, c.parameters, c.out);
+         ui.GetSetChecked(ui.Simulations, "simulations", c.parameters, c.out,
+                          Range("simulations"));
          return 0;
        },
        "simulations [n] . get[set] number of simulations"},
       {"rounds",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Rounds, c.parameters, c.out);
+         ui.GetSetChecked(ui.Rounds, "rounds", c.parameters, c.out,
+                          Range("rounds"));
          return 0;
        },
        "rounds [n] ...... get[set] number of (double) rounds"},
       {"lossscore",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.tScore[0], c.parameters, c.out);
+         ui.GetSetChecked(ui.tScore[0], "lossscore", c.parameters, c.out);
          return 0;
        },
        "lossscore [n] ... get[set] score obtained when losing"},
       {"drawscore",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.tScore[1], c.parameters, c.out);
+         ui.GetSetChecked(ui.tScore[1], "drawscore", c.parameters, c.out);
          return 0;
        },
        "drawscore [n] ... get[set] score obtained when drawing"},
       {"winscore",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.tScore[2], c.parameters, c.out);
+         ui.GetSetChecked(ui.tScore[2], "winscore", c.parameters, c.out);
          return 0;
        },
        "winscore [n] .... get[set] score obtained when winning"},
       {"multiplier",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Multiplier, c.parameters, c.out);
+         ui.GetSetChecked(ui.Multiplier, "multiplier", c.parameters, c.out);
          return 0;
        },
        "multiplier [x] .. get[set] score multiplier"},
@@ -98,7 +101,19 @@ struct CPredictionCUI::Commands {
       "simulate"};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
+
+  // The values the settings accept; any other is refused when it is set.
+  static constexpr double Unbounded = std::numeric_limits<double>::infinity();
+  static constexpr CParameterRange tRange[] = {
+      {"simulations", 1, true, Unbounded, false, nullptr, 0, 0},
+      {"rounds", 0, true, Unbounded, false, nullptr, 0, 0},
+      {nullptr, 0, false, 0, false, nullptr, 0, 0},
+  };
 };
+
+const CParameterRange* CPredictionCUI::Range(const char* name) {
+  return FindParameterRange(Commands::tRange, name);
+}
 
 CPredictionCUI::CPredictionCUI(CEloRatingCUI& rating, int status)
     : CConsoleUI(&rating, status),
@@ -166,25 +181,28 @@ void CPredictionCUI::ListPlayers(std::ostream& out) const {
 // "n [x]": shows entry n, after replacing it by x when text follows n.
 void CPredictionCUI::GetSetEntry(std::vector<double>& v,
                                  const char* parameters, std::ostream& out) {
-  std::istringstream is(parameters);
-  unsigned n = 0;
-  is >> n;
-  if (n >= v.size()) return;
-  if (!is.fail() && !(is >> std::ws).eof()) {
+  CParameterReader reader(parameters);
+  int n = 0;
+  reader.ReadInt("n", n);
+  if (Refused(reader, out)) return;
+  if (n < 0 || size_t(n) >= v.size()) {
+    ReportError(out) << "Error: no such player\n";
+    return;
+  }
+  if (!reader.AtEnd()) {
     double x = 0;
-    is >> x;
+    reader.ReadDouble("x", x);
+    if (Refused(reader, out)) return;
     v[n] = x;
   }
   out << v[n] << "\n";
 }
 
 void CPredictionCUI::Simulate(const char* parameters, std::ostream& out) const {
-  if (Simulations <= 0) {
-    ReportError(out) << "Error: the number of simulations must be positive\n";
-    return;
-  }
   int seed = 0;
-  std::istringstream(parameters) >> seed;
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", seed);
+  if (Refused(reader, out)) return;
   CRandom<uint32_t> random{uint32_t(seed)};
   CTournamentSimulation simulation(cuiRating.GetModel(), vElo, vStdDev, Rounds,
                                    tScore);

@@ -38,7 +38,9 @@ class CPredictionCUI : public CConsoleUI {
   void EditResults(std::istream& in, std::ostream& out);
   void TakeOverRatings();
   void ListPlayers(std::ostream& out) const;
-  static void GetSetEntry(std::vector<double>& v, const char* parameters,
+  // The accepted values of a setting (see the command table).
+  static const CParameterRange* Range(const char* name);
+  void GetSetEntry(std::vector<double>& v, const char* parameters,
                           std::ostream& out);
   void Simulate(const char* parameters, std::ostream& out) const;
   void PrintTable(const CTournamentSimulation& simulation,

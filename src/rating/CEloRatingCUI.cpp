@@ -14,8 +14,10 @@
 #include "distribution/NormInv.h"
 #include "model/FitConstants.h"
 #include "model/ModelChecks.h"
+#include "model/PlayerGroups.h"
 #include "model/RatingList.h"
 #include "prediction/CPredictionCUI.h"
+#include "results/NameSuggestions.h"
 #include "rating/CStopwatch.h"
 #include "results/TextLines.h"
 
@@ -48,35 +50,36 @@ struct CEloRatingCUI::Commands {
        "offset [elo [pl]] get[set] Elo offset, or player (pl) elo"},
       {"scale",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.EloScale, c.parameters, c.out);
+         ui.GetSetChecked(ui.EloScale, "scale", c.parameters, c.out,
+                          Range("scale"));
          return 0;
        },
        "scale ........... get[set] Elo scale"},
       {"minelo",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.MinElo, c.parameters, c.out);
+         ui.GetSetChecked(ui.MinElo, "minelo", c.parameters, c.out);
          return 0;
        },
        "minelo [x] ...... get[set] minimum Elo"},
       {"maxelo",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.MaxElo, c.parameters, c.out);
+         ui.GetSetChecked(ui.MaxElo, "maxelo", c.parameters, c.out);
          return 0;
        },
        "maxelo [x] ...... get[set] maximum Elo"},
       {"advantage",
        [](UI& ui, const CCommandCall& c) {
-         double x = ui.Model.eloAdvantage;
-         GetSet(x, c.parameters, c.out);
-         ui.Model.eloAdvantage = x;
+         if (ui.GetSetChecked(ui.Model.eloAdvantage, "advantage",
+                              c.parameters, c.out))
+           ui.fAdvantageFitted = false;
          return 0;
        },
        "advantage [x] ... get[set] advantage of playing first"},
       {"drawelo",
        [](UI& ui, const CCommandCall& c) {
-         double x = ui.Model.eloDraw;
-         GetSet(x, c.parameters, c.out);
-         ui.Model.eloDraw = x;
+         if (ui.GetSetChecked(ui.Model.eloDraw, "drawelo", c.parameters,
+                              c.out, Range("drawelo")))
+           ui.fDrawFitted = false;
          return 0;
        },
        "drawelo [x] ..... get[set] draw Elo"},
@@ -88,13 +91,15 @@ struct CEloRatingCUI::Commands {
        "prior [x] ....... get[set] prior (= number of virtual draws)"},
       {"resolution",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Resolution, c.parameters, c.out);
+         ui.GetSetChecked(ui.Resolution, "resolution", c.parameters, c.out,
+                          Range("resolution"));
          return 0;
        },
        "resolution [n] .. get[set] resolution"},
       {"confidence",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Confidence, c.parameters, c.out);
+         ui.GetSetChecked(ui.Confidence, "confidence", c.parameters, c.out,
+                          Range("confidence"));
          return 0;
        },
        "confidence ...... get[set] level of confidence intervals"},
@@ -222,7 +227,24 @@ struct CEloRatingCUI::Commands {
       "pairstats", "report", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
+
+  // The values the settings accept; any other is refused when it is set.
+  // The distribution commands check the resolution against the same range.
+  static constexpr double Unbounded = std::numeric_limits<double>::infinity();
+  static constexpr CParameterRange tRange[] = {
+      {"confidence", 0, false, 1, false, "a fraction is expected, e.g. 0.95",
+       1, 100},
+      {"prior", 0, true, Unbounded, false, nullptr, 0, 0},
+      {"drawelo", 0, true, Unbounded, false, nullptr, 0, 0},
+      {"scale", 0, false, Unbounded, false, nullptr, 0, 0},
+      {"resolution", 1, true, 1000000, true, nullptr, 0, 0},
+      {nullptr, 0, false, 0, false, nullptr, 0, 0},
+  };
 };
+
+const CParameterRange* CEloRatingCUI::Range(const char* name) {
+  return FindParameterRange(Commands::tRange, name);
+}
 
 
 CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
@@ -248,7 +270,8 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       fAdvantageFitted(false),
       fDrawFitted(false),
       Method(IntervalMethod::None),
-      IntervalConfidence(Confidence) {
+      IntervalConfidence(Confidence),
+      fRated(false) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;
@@ -296,7 +319,9 @@ CRatingListSource CEloRatingCUI::ListSource() const {
 // new prior, then shows what lopsided scores give under it.
 void CEloRatingCUI::SetPrior(const char* parameters, std::ostream& out) {
   float x = Prior;
-  std::istringstream(parameters) >> x;
+  CParameterReader reader(parameters);
+  reader.ReadFloat("prior", x);
+  if (Refused(reader, out) || !CheckRange(Range("prior"), x, out)) return;
   CondensedResults.AddPrior(x - Prior);
   Prior = x;
   out << double(x) << "\n";
@@ -314,18 +339,21 @@ void CEloRatingCUI::PrintPriorPreview(std::ostream& out) const {
 // elo [p] [elo]: shows player p's displayed rating; a second value replaces
 // the model rating as given.
 void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
-  std::istringstream is(parameters);
-  unsigned p = 0;
-  is >> p;
-  if (p >= unsigned(GetPlayers())) {
+  CParameterReader reader(parameters);
+  int p = 0;
+  reader.ReadInt("p", p);
+  if (Refused(reader, out)) return;
+  if (p < 0 || p >= GetPlayers()) {
     ReportError(out) << "Player out of range (should be in 0-"
                      << GetPlayers() - 1 << ")\n";
     return;
   }
   double x = DisplayedRating(p);
-  if (!is.fail() && !(is >> std::ws).eof()) {
-    is >> x;
+  if (!reader.AtEnd()) {
+    reader.ReadDouble("elo", x);
+    if (Refused(reader, out)) return;
     Model.velo[p] = x;
+    fRated = true;
   }
   out << "Rating of player " << p << " (" << vName[p] << ") is " << x
       << ".\n";
@@ -333,16 +361,16 @@ void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
 
 // offset [elo [pl]]: without a name, shows or sets the offset; with a name
 // (everything after the number, blanks included), anchors that player.
+// The anchor is read as a float, as it always was.
 void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
-  std::istringstream is(parameters);
+  CParameterReader reader(parameters);
   float x = float(EloOffset);
-  is >> x;
-  std::string name;
-  is >> name;
-  for (char c; is.get(c);) name += c;
+  reader.ReadFloat("elo", x);
+  if (Refused(reader, out)) return;
+  const std::string name = reader.Rest();
 
   if (name.empty()) {
-    GetSet(EloOffset, parameters, out);
+    GetSetChecked(EloOffset, "elo", parameters, out);
     return;
   }
   for (int i = 0; i < GetPlayers(); i++)
@@ -350,7 +378,13 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
       EloOffset = x - Model.velo[i] * EloScale;
       return;
     }
-  ReportError(out) << "Error: unknow player " << name << "\n";
+  std::ostream& error = ReportError(out) << "Error: unknow player " << name;
+  const size_t players = std::min(vName.size(), size_t(GetPlayers()));
+  const std::vector<std::string> names(vName.begin(), vName.begin() + players);
+  const std::string suggestions =
+      FormatSuggestions(SuggestNames(name, names));
+  if (!suggestions.empty()) error << "; " << suggestions;
+  error << "\n";
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -360,10 +394,17 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
 void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
                                                 std::ostream& out) {
   int a = 0, d = 0;
-  std::istringstream(parameters) >> a >> d;
+  CParameterReader reader(parameters);
+  reader.ReadInt("a", a);
+  reader.ReadInt("d", d);
+  if (Refused(reader, out)) return;
+  WarnIfDisconnected();
   CStopwatch stopwatch;
-  Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
+  const CFitOutcome outcome =
+      Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   out << stopwatch.Elapsed() << "\n";
+  WarnIfNotConverged("mm", outcome);
+  fRated = true;
   ComputeVariance();
   fCovariance = 0;
   fAdvantageFitted = a != 0;
@@ -375,15 +416,50 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
 // The ELOstat method rates real games only: the prior is taken off for the
 // fit and its intervals, and put back afterwards.
 void CEloRatingCUI::FitELOstat(std::ostream& out) {
+  WarnIfDisconnected();
   CondensedResults.AddPrior(-Prior);
   CStopwatch stopwatch;
-  Model.ELOstat(FitTolerance, &Progress());
+  const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   out << stopwatch.Elapsed() << "\n";
+  WarnIfNotConverged("elostat", outcome);
+  fRated = true;
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
   SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
+}
+
+// Ratings of groups of players that no game links are each fitted on their
+// own: their levels against each other mean nothing.
+void CEloRatingCUI::WarnIfDisconnected() const {
+  const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
+  if (groups.IsConnected()) return;
+  Notice() << "Warning: the players form " << groups.GetGroups()
+           << " groups that never met (the largest has " << groups.vSize[0]
+           << " players); ratings of different groups cannot be compared; "
+              "\"connect N\" keeps only player N's group\n";
+}
+
+// ELOstat centres all the ratings at once, so separate groups drift apart
+// for ever; otherwise a rating runs off when nothing holds it.
+void CEloRatingCUI::WarnIfNotConverged(const char* fit,
+                                       const CFitOutcome& outcome) const {
+  if (outcome.fConverged) return;
+  const bool fConnected = FindPlayerGroups(CondensedResults).IsConnected();
+  Notice() << "Warning: " << fit << " stopped after " << outcome.Iterations
+           << " iterations without converging (last change "
+           << outcome.LastChange << "); likely cause: "
+           << (fConnected ? "a player with only wins or only losses and no "
+                            "prior"
+                          : "groups of players that never met")
+           << "\n";
+}
+
+void CEloRatingCUI::WarnIfNotRated() const {
+  if (!fRated)
+    Notice() << "Warning: the ratings have not been fitted yet (mm or "
+                "elostat fits them)\n";
 }
 
 // Symmetric half-widths from the diagonal of the Hessian.
@@ -481,7 +557,11 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   CRatingFilter filter;
   std::string fileName;
   int fFullRank = 0;
-  std::istringstream(parameters) >> filter.MinGames >> fileName >> fFullRank;
+  CParameterReader reader(parameters);
+  reader.ReadInt("min", filter.MinGames);
+  reader.ReadWord(fileName);
+  reader.ReadInt("F", fFullRank);
+  if (Refused(reader, out)) return;
   if (filter.MinGames < 1) filter.MinGames = 1;
   if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
   if (!ReadNames(fileName, filter.Names)) {
@@ -490,6 +570,7 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
     return;
   }
   filter.fFullRank = fFullRank != 0;
+  WarnIfNotRated();
 
   SortOrder();
   const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
@@ -503,6 +584,7 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
 }
 
 void CEloRatingCUI::ListDetails(std::ostream& out) {
+  WarnIfNotRated();
   SortOrder();
   const std::vector<CPlayerRecord> records = PlayerRecords(ListSource(), vOrder);
   std::ios::fmtflags flags = out.flags();

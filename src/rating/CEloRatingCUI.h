@@ -61,6 +61,7 @@ class CEloRatingCUI : public CConsoleUI {
   bool fDrawFitted;
   IntervalMethod Method;
   double IntervalConfidence;  // the level of the intervals last computed
+  bool fRated;  // a fit ran, or a rating was set by hand
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 
@@ -73,6 +74,13 @@ class CEloRatingCUI : public CConsoleUI {
   std::ostream& Progress() const;
   std::ostream& Notice() const;
   CRatingListSource ListSource() const;
+  // The accepted values of a setting (see the command table).
+  static const CParameterRange* Range(const char* name);
+
+  // Warnings on Notice() about the data and the fits.
+  void WarnIfDisconnected() const;
+  void WarnIfNotConverged(const char* fit, const CFitOutcome& outcome) const;
+  void WarnIfNotRated() const;
 
   // Parameters
   void SetPrior(const char* parameters, std::ostream& out);
@@ -91,8 +99,8 @@ class CEloRatingCUI : public CConsoleUI {
   void ListDetails(std::ostream& out);
 
   // Intervals and distributions
+  bool ReadPlayer(const char* parameters, int& p, std::ostream& out) const;
   bool CheckDistributionSettings(std::ostream& out);
-  bool CheckConfidence(std::ostream& out);
   bool CheckCovarianceSize(std::ostream& out);
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,

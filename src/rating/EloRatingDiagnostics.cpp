@@ -37,7 +37,11 @@ void CEloRatingCUI::PrintProbability(const char* parameters,
                                      std::ostream& out) const {
   double w = 0, b = 0;
   int r = 0;
-  std::istringstream(parameters) >> w >> b >> r;
+  CParameterReader reader(parameters);
+  reader.ReadDouble("w", w);
+  reader.ReadDouble("b", b);
+  reader.ReadInt("r", r);
+  if (Refused(reader, out)) return;
   out << "White Elo: " << w << "\n"
       << "Black Elo: " << b << "\n"
       << "Result: " << r << "\n"
@@ -53,7 +57,10 @@ void CEloRatingCUI::PrintLikelihood(std::ostream& out) const {
 void CEloRatingCUI::PlotResults(const char* parameters, std::ostream& out) {
   int intervals = 21;
   double M = 500;
-  std::istringstream(parameters) >> intervals >> M;
+  CParameterReader reader(parameters);
+  reader.ReadInt("i", intervals);
+  reader.ReadDouble("M", M);
+  if (Refused(reader, out)) return;
   if (intervals < 0) {
     ReportError(out) << "Error: the number of intervals must not be negative\n";
     return;
@@ -74,7 +81,10 @@ void CEloRatingCUI::PlotResults(const char* parameters, std::ostream& out) {
 void CEloRatingCUI::PlotDraws(const char* parameters, std::ostream& out) {
   int n = 100;
   double d = 100;
-  std::istringstream(parameters) >> n >> d;
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", n);
+  reader.ReadDouble("d", d);
+  if (Refused(reader, out)) return;
   if (n <= 0) {
     ReportError(out) << "Error: the number of games per group must be positive\n";
     return;
@@ -98,7 +108,10 @@ void CEloRatingCUI::PlotDraws(const char* parameters, std::ostream& out) {
 void CEloRatingCUI::PrintPairStatistics(const char* parameters,
                                         std::ostream& out) {
   int i = 0, j = 0;
-  std::istringstream(parameters) >> i >> j;
+  CParameterReader reader(parameters);
+  reader.ReadInt("i", i);
+  reader.ReadInt("j", j);
+  if (Refused(reader, out)) return;
   const int N = GetPlayers();
   if (0 <= i && i < N && 0 <= j && j < N && i != j) {
     out << "-- pairstats between i = " << i << ", and j = " << j << "\n"

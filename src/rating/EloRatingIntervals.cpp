@@ -20,10 +20,6 @@
 
 namespace {
 
-// Beyond this a single distribution takes more than 8 MB and the per-point
-// work of the commands no longer finishes in a reasonable time.
-const int MaxResolution = 1000000;
-
 // Steps of the joint enumeration: about a minute on a current machine,
 // enough for four players at the default resolution.
 const double MaxJointWork = 6e10;
@@ -36,23 +32,29 @@ const int MaxLOSWidth = 100;
 const int MaxCovariancePlayers = 10000;
 
 
-int ReadPlayer(const char* parameters) {
-  int p = -1;
-  std::istringstream(parameters) >> p;
-  return p;
-}
-
 }  // namespace
 
-// A grid without points, an empty or unbounded Elo range, or a confidence
-// that is no probability would give meaningless bounds: the command is
-// refused and nothing changes.
+// The player whose distribution is opened: none (p unchanged) when no
+// number is given.
+bool CEloRatingCUI::ReadPlayer(const char* parameters, int& p,
+                               std::ostream& out) const {
+  CParameterReader reader(parameters);
+  if (reader.AtEnd()) return true;
+  reader.ReadInt("p", p);
+  if (Refused(reader, out)) return false;
+  if (p >= 0 && p < GetPlayers()) return true;
+  ReportError(out) << "Error: no such player\n";
+  return false;
+}
+
+// A grid without points or an empty or unbounded Elo range would give
+// meaningless bounds: the command is refused and nothing changes. (The
+// confidence is checked when it is set.)
+// Beyond the resolution's range a single distribution takes more than 8 MB
+// and the per-point work of the commands no longer finishes in a reasonable
+// time.
 bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) {
-  if (Resolution < 1 || Resolution > MaxResolution) {
-    ReportError(out) << "Error: resolution must be between 1 and "
-                     << MaxResolution << "\n";
-    return false;
-  }
+  if (!CheckRange(Range("resolution"), Resolution, out)) return false;
   if (!(MinElo < MaxElo)) {
     ReportError(out) << "Error: minelo must be below maxelo\n";
     return false;
@@ -65,13 +67,7 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) {
     ReportError(out) << "Error: the range from minelo to maxelo is too wide\n";
     return false;
   }
-  return CheckConfidence(out);
-}
-
-bool CEloRatingCUI::CheckConfidence(std::ostream& out) {
-  if (Confidence >= 0 && Confidence <= 1) return true;
-  ReportError(out) << "Error: confidence must be between 0 and 1\n";
-  return false;
+  return true;
 }
 
 // Half-widths of player i from the central interval of his distribution.
@@ -94,8 +90,10 @@ bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   return false;
 }
 
+// Players of separate groups get intervals from their own group's games.
 void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
-  if (!CheckConfidence(out) || !CheckCovarianceSize(out)) return;
+  if (!CheckCovarianceSize(out)) return;
+  WarnIfDisconnected();
   Model.ComputeCovariance();
   Model.ComputeLikelihoodOfSuperiority();
   const double k = NormInv(Confidence);
@@ -110,8 +108,10 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
 // elapsed time wipe the last count (a quiet run writes neither).
 void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
-  const int p = ReadPlayer(parameters);
-  if (!CheckDistributionSettings(out)) return;
+  int p = -1;
+  if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
+    return;
+  WarnIfDisconnected();
   std::ostream& counter = GetRunContext().ProgressStream(out);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
@@ -139,8 +139,9 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
 // interrupted, so its size is counted first and a hopeless one refused.
 void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
-  const int p = ReadPlayer(parameters);
-  if (!CheckDistributionSettings(out)) return;
+  int p = -1;
+  if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
+    return;
   if (!(CJointBayesian::EstimateWork(ResultSet, Resolution) <= MaxJointWork)) {
     ReportError(out) << "Error: the joint distribution of " << GetPlayers()
                      << " players on " << Resolution
@@ -148,6 +149,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
                         "or a lower resolution\n";
     return;
   }
+  WarnIfDisconnected();
   const CStopwatch stopwatch;
   CDistributionCollection collection(GetPlayers(), Resolution, MinElo, MaxElo);
   {
@@ -193,14 +195,18 @@ void CEloRatingCUI::ShowDrawEloDist(std::istream& in, std::ostream& out) {
 // f ... f + p - 1 of the rating order is stronger than each other one.
 void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
                                                  std::ostream& out) {
-  if (!CheckCovarianceSize(out)) return;
+  const int rows = GetPlayers();
+  int f = 0, p = rows, w = 3;
+  CParameterReader reader(parameters);
+  reader.ReadInt("f", f);
+  reader.ReadInt("p", p);
+  reader.ReadInt("w", w);
+  if (Refused(reader, out) || !CheckCovarianceSize(out)) return;
+  WarnIfDisconnected();
   if (!fCovariance) {
     Model.ComputeCovariance();
     Model.ComputeLikelihoodOfSuperiority();
   }
-  const int rows = Model.mLOS.GetRows();
-  int f = 0, p = rows, w = 3;
-  std::istringstream(parameters) >> f >> p >> w;
 
   int digits = 1;
   if (w < 2)
@@ -228,8 +234,8 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
       out << std::setw(w);
       if (c == r)
         out << " ";
-      else if (std::isnan(x))
-        out << "nan";
+      else if (std::isnan(x))  // players of groups that never met
+        out << "-";
       else
         out << long(x * scale);
     }

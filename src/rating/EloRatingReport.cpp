@@ -7,7 +7,6 @@
 #include "console/CParameterReader.h"
 #include "console/CSafeOutputFile.h"
 #include "model/CMatrix.h"
-#include "model/GroupCovariance.h"
 #include "model/PlayerGroups.h"
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
@@ -84,7 +83,7 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
     return los;
   }
   CMatrix mCovariance(players, players);
-  ComputeGroupCovariance(model, crs, mCovariance);
+  model.ComputeCovariance(mCovariance);
   const int n = std::min(int(rows.size()), HeatMapPlayers);
   for (int k = 0; k < n; k++) los.vRow.push_back(k);
   los.vProbability.assign(size_t(n) * size_t(n), 0.0);

@@ -9,7 +9,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "console/CParameterReader.h"
 #include "model/CCondensedResults.h"
+#include "model/PlayerGroups.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
@@ -78,13 +80,13 @@ struct CResultSetCUI::Commands {
        "removeresult n .. remove result number"},
       {"removeplayer",
        [](UI& ui, const CCommandCall& c) {
-         ui.RemovePlayer(c.parameters);
+         ui.RemovePlayer(c.parameters, c.out);
          return 0;
        },
        "removeplayer n .. remove games of player n"},
       {"removerare",
        [](UI& ui, const CCommandCall& c) {
-         ui.RemoveRare(c.parameters);
+         ui.RemoveRare(c.parameters, c.out);
          return 0;
        },
        "removerare n .... remove games of players with less than n games"},
@@ -179,19 +181,28 @@ void CResultSetCUI::ListResults(std::ostream& out) const {
 }
 
 void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
-  unsigned w = 0, b = 0, r = 0;
-  std::istringstream(parameters) >> w >> b >> r;
-  if (w >= vName.size() || b >= vName.size())
+  int w = 0, b = 0, r = 0;
+  CParameterReader reader(parameters);
+  reader.ReadInt("w", w);
+  reader.ReadInt("b", b);
+  reader.ReadInt("r", r);
+  if (Refused(reader, out)) return;
+  const int players = int(vName.size());
+  if (w < 0 || w >= players || b < 0 || b >= players)
     ReportError(out) << "Error: no such player\n";
-  else if (r > 2)
+  else if (w == b)
+    ReportError(out) << "Error: a player cannot play against himself\n";
+  else if (r < 0 || r > 2)
     ReportError(out) << "Error: no such result\n";
   else
-    rs.Append(w, b, r);
+    rs.Append(unsigned(w), unsigned(b), unsigned(r));
 }
 
 void CResultSetCUI::RemoveResult(const char* parameters, std::ostream& out) {
   int n = -1;
-  std::istringstream(parameters) >> n;
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", n);
+  if (Refused(reader, out)) return;
   if (n < 0 || unsigned(n) >= rs.GetGames())
     ReportError(out) << "error: bad result number\n";
   else
@@ -281,23 +292,49 @@ void CResultSetCUI::WritePGN(std::ostream& out) const {
   }
 }
 
-void CResultSetCUI::RemovePlayer(const char* parameters) {
+// Without a number nothing is removed.
+void CResultSetCUI::RemovePlayer(const char* parameters, std::ostream& out) {
+  CParameterReader reader(parameters);
+  if (reader.AtEnd()) return;
   int n = -1;
-  std::istringstream(parameters) >> n;
-  if (n >= 0) rs.RemovePlayer(unsigned(n));
+  reader.ReadInt("n", n);
+  if (Refused(reader, out)) return;
+  if (n < 0 || unsigned(n) >= vName.size()) {
+    ReportError(out) << "Error: no such player\n";
+    return;
+  }
+  rs.RemovePlayer(unsigned(n));
 }
 
-void CResultSetCUI::RemoveRare(const char* parameters) {
+void CResultSetCUI::RemoveRare(const char* parameters, std::ostream& out) {
   int n = -1;
-  std::istringstream(parameters) >> n;
-  rs.RemoveRarePlayers(n);
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", n);
+  if (!Refused(reader, out)) rs.RemoveRarePlayers(n);
 }
 
-// A negative player number becomes a huge unsigned one, which changes
-// nothing and is reported back unchanged.
+// Keeping a player without games would remove every game: refused, with the
+// player of the largest group proposed instead.
 void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
   int p = 0, forbidden = 3;
-  std::istringstream(parameters) >> p >> forbidden;
+  CParameterReader reader(parameters);
+  reader.ReadInt("p", p);
+  reader.ReadInt("fr", forbidden);
+  if (Refused(reader, out)) return;
+  if (p < 0 || unsigned(p) >= vName.size()) {
+    ReportError(out) << "Error: no such player\n";
+    return;
+  }
+  const CCondensedResults crs(rs);
+  if (p >= crs.GetPlayers() || crs.GetOpponents(p) == 0) {
+    ReportError(out) << "Error: player " << p << " has no games";
+    const CPlayerGroups groups = FindPlayerGroups(crs);
+    if (groups.GetGroups() > 0)
+      out << "; \"connect " << groups.vFirstPlayer[0]
+          << "\" keeps the largest group (" << groups.vSize[0] << " players)";
+    out << "\n";
+    return;
+  }
   unsigned player = rs.Connect(unsigned(p), forbidden, vName);
   out << rs.GetPlayers() << " players left\n";
   if (player != unsigned(p))

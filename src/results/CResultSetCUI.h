@@ -35,8 +35,8 @@ class CResultSetCUI : public CConsoleUI {
   void ReadPGNFile(const std::string& path, const std::string& shownName,
                    std::ostream& out);
   void WritePGN(std::ostream& out) const;
-  void RemovePlayer(const char* parameters);
-  void RemoveRare(const char* parameters);
+  void RemovePlayer(const char* parameters, std::ostream& out);
+  void RemoveRare(const char* parameters, std::ostream& out);
   void ConnectPlayers(const char* parameters, std::ostream& out);
   void ListPlayers(std::ostream& out) const;
 };

@@ -67,26 +67,53 @@ TEST(ParseTest, SplitsLinesIntoTheirFourPieces) {
   }
 }
 
-TEST(GetSetTest, ShowsAndSetsValues) {
-  struct Case { const char* parameters; double start; const char* shown; double after; };
+// A value is shown, and replaced only by a number read in full that lies in
+// the range; a refusal shows its message alone, marks the command as failed
+// and keeps the value.
+TEST(GetSetTest, ShowsAndSetsCheckedValues) {
+  const CParameterRange positive = {"x", 0, false, 1, false, "a hint", 1, 100};
+  struct Case {
+    const char* parameters;
+    const CParameterRange* range;
+    const char* shown;
+    double after;
+    bool fFails;
+  };
   const Case tCase[] = {
-      {"", 0.95, "0.95\n", 0.95},
-      {"0.5", 0.95, "0.5\n", 0.5},
-      {"  12 extra", 1, "12\n", 12},
-      {"abc", 0.95, "0\n", 0},
+      {"", nullptr, "0.95\n", 0.95, false},
+      {"0.5", nullptr, "0.5\n", 0.5, false},
+      {"  12 extra", nullptr, "12\n", 12, false},
+      {"abc", nullptr, "Error: \"abc\" is not a number (parameter x)\n", 0.95,
+       true},
+      {"0.5x", nullptr, "Error: \"0.5x\" is not a number (parameter x)\n",
+       0.95, true},
+      {"0.25", &positive, "0.25\n", 0.25, false},
+      {"95", &positive, "Error: x must be strictly between 0 and 1; a hint\n",
+       0.95, true},
+      {"-1", &positive, "Error: x must be strictly between 0 and 1\n", 0.95,
+       true},
   };
   for (const Case& c : tCase) {
-    double value = c.start;
+    CTestUI ui;
+    double value = 0.95;
     std::ostringstream out;
-    CConsoleUI::GetSet(value, c.parameters, out);
+    ui.ClearCommandFailed();
+    ui.GetSetChecked(value, "x", c.parameters, out, c.range);
     EXPECT_EQ(out.str(), c.shown) << c.parameters;
     EXPECT_EQ(value, c.after) << c.parameters;
+    EXPECT_EQ(ui.CommandFailed(), c.fFails) << c.parameters;
   }
+  CTestUI ui;
   int resolution = 1001;
   std::ostringstream out;
-  CConsoleUI::GetSet(resolution, "", out);
-  CConsoleUI::GetSet(resolution, "99999999999999", out);
-  EXPECT_EQ(out.str(), "1001\n2147483647\n");
+  ui.GetSetChecked(resolution, "n", "", out);
+  ui.GetSetChecked(resolution, "n", "99999999999999", out);
+  ui.GetSetChecked(resolution, "n", "2.5", out);
+  EXPECT_EQ(out.str(),
+            "1001\n"
+            "Error: \"99999999999999\" is out of range (parameter n)\n"
+            "Error: \"2.5\" is not an integer (parameter n)\n");
+  EXPECT_EQ(resolution, 1001);
 }
 
 TEST(SetFlagTest, AcceptsExactlyOnAndOff) {

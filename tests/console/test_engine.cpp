@@ -42,7 +42,7 @@ struct CTableUI::Commands {
        nullptr},
       {"set",
        [](UI& ui, const CCommandCall& c) {
-         GetSet(ui.Value, c.parameters, c.out);
+         ui.GetSetChecked(ui.Value, "n", c.parameters, c.out);
          return 0;
        },
        "set [n] ......... get[set] the value"},
@@ -234,12 +234,12 @@ TEST(FailureTest, FailuresInsideChildInterfacesReachTheRoot) {
   Answer(root, "prompt", "off");
   std::istringstream in(
       "elo\nprediction\nresults\nremoveresult 0\necho inside\nx\n"
-      "simulations 0\nsimulate\nx\nx\necho after\n");
+      "simulations 0\nx\nx\necho after\n");
   std::ostringstream out;
   root.EnterParseAndProcess(in, out, &out);
   EXPECT_EQ(out.str(),
-            "error: bad result number\ninside\n0\n"
-            "Error: the number of simulations must be positive\n");
+            "error: bad result number\ninside\n"
+            "Error: simulations must be at least 1\n");
   EXPECT_TRUE(root.CommandFailed());
   EXPECT_EQ(root.GetRunContext().GetErrorCount(), 2);
   root.EnterParseAndProcess(in, out, &out);

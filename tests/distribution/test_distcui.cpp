@@ -40,7 +40,12 @@ TEST(DistributionCUI, Commands) {
       {"upper", "", "3.3\n"},
       {"lower", "0", "1.5\n"},   // the median
       {"upper", "0", "1.5\n"},
-      {"lower", "abc", "1.5\n"},  // reads as 0
+      {"lower", "abc", "Error: \"abc\" is not a number (parameter c)\n"},
+      {"upper", "0.9x", "Error: \"0.9x\" is not a number (parameter c)\n"},
+      {"lower", "95",
+       "Error: confidence must be between 0 and 1; a fraction is expected, "
+       "e.g. 0.95\n"},
+      {"upper", "-0.5", "Error: confidence must be between 0 and 1\n"},
       {"upper", "1", "3.5\n"},    // half a cell beyond the last point
       {"lower", "1", "-0.5\n"},
       {"lower", "0.5", "0.833333\n"},  // 0.25: a third of the way to 1.5

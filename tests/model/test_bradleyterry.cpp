@@ -355,3 +355,49 @@ TEST(BradleyTerry, ELOstatPlayerWithoutGames) {
   EXPECT_NEAR(200 * std::log10(3.0), bt.velo[0], 1e-6);
   EXPECT_NEAR(-bt.velo[0], bt.velo[2], 1e-9);
 }
+
+// How the fits end: converged on ordinary data; at the limit, and saying
+// so, when a player who won every game has no prior to hold his rating.
+TEST(BradleyTerry, FitsSayWhetherTheyConverged) {
+  const CResultSet rs = Tournament(7, 8, 150, 30, 60);
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  const CFitOutcome mm = bt.MinorizationMaximization(1, 1, 1e-5);
+  EXPECT_TRUE(mm.fConverged);
+  EXPECT_LT(mm.Iterations, CBradleyTerry::MaxIterations);
+  EXPECT_LT(mm.LastChange, 1e-5);
+  const CFitOutcome elostat = bt.ELOstat(1e-5);
+  EXPECT_TRUE(elostat.fConverged);
+  EXPECT_LT(elostat.LastChange, 1e-5);
+
+  CResultSet lopsided;
+  lopsided.Append(0, 1, 2);
+  lopsided.Append(1, 0, 0);
+  lopsided.Append(1, 2, 1);
+  CCondensedResults crsLopsided(lopsided);  // no prior
+  CBradleyTerry btLopsided(crsLopsided);
+  const CFitOutcome stuck = btLopsided.MinorizationMaximization(0, 0, 1e-5);
+  EXPECT_FALSE(stuck.fConverged);
+  EXPECT_EQ(CBradleyTerry::MaxIterations, stuck.Iterations);
+  EXPECT_GE(stuck.LastChange, 1e-5);
+}
+
+// The two-way swing of a gauntlet runs to the limit, and its settled ratings
+// are a fixed point: converged.
+TEST(BradleyTerry, ELOstatGauntletCountsAsConverged) {
+  CResultSet rs;
+  const unsigned tResult[] = {2, 1, 0, 2, 2, 1, 1, 0, 2};
+  for (int g = 0; g < 9; g++) {
+    if (g % 2)
+      rs.Append(0, 1 + g % 4, tResult[g]);
+    else
+      rs.Append(1 + g % 4, 0, tResult[g]);
+  }
+  CCondensedResults crs(rs);
+  CBradleyTerry bt(crs);
+  const CFitOutcome outcome = bt.ELOstat(1e-5);
+  EXPECT_EQ(CBradleyTerry::MaxIterations, outcome.Iterations);
+  EXPECT_TRUE(outcome.fConverged);
+  EXPECT_LT(outcome.LastChange, 1e-5);
+}

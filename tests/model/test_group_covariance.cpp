@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "model/CBradleyTerry.h"
@@ -33,42 +35,63 @@ bool BitIdentical(const CMatrix& a, const CMatrix& b) {
          std::memcmp(a.Row(0), b.Row(0), sizeof(double) * a.GetSize()) == 0;
 }
 
-// Fits the set as the rating interface does, with the default prior, and
-// compares the model's covariance with the one computed group by group.
-void ExpectSameAsTheModel(const CResultSet& rs) {
+// The model's covariance after a fit as the rating interface does it, with
+// the default prior.
+void CopyMatrix(const CMatrix& from, CMatrix& to) {
+  to.SetSize(from.GetRows(), from.GetColumns());
+  std::copy(from.Row(0), from.Row(0) + from.GetSize(), to.Row(0));
+}
+
+void FitCovariance(const CResultSet& rs, CMatrix& c) {
   CCondensedResults crs(rs);
   crs.AddPrior(2);
-  ASSERT_TRUE(FindPlayerGroups(crs).IsConnected());
   CBradleyTerry bt(crs);
   bt.MinorizationMaximization(1, 1, 1e-5);
   bt.ComputeCovariance();
-  CMatrix c(0, 0);
-  ComputeGroupCovariance(bt, crs, c);
-  EXPECT_TRUE(BitIdentical(bt.mCovariance, c));
-  EXPECT_EQ(bt.mCovariance.Element(1, 2), c.Element(1, 2));
+  CopyMatrix(bt.mCovariance, c);
 }
 
-TEST(GroupCovariance, ConnectedSetGivesTheModelsCovariance) {
+// On connected data the covariance is that of the whole set (checked against
+// a plain computation in the reference tests). A player without games in the
+// middle changes nothing for the others, to the last bit: the packed set
+// gives the same numbers.
+TEST(GroupCovariance, PlayerWithoutGamesChangesNothingForTheOthers) {
   std::mt19937 gen(11);
   std::vector<unsigned> players;
   for (unsigned i = 0; i < 30; i++) players.push_back(i);
   CResultSet rs;
   AddTournament(rs, gen, players, 400);
-  ExpectSameAsTheModel(rs);
-
-  // A player without games in the middle: infinite variance, covariances 0.
   rs.RemovePlayer(7);
-  ExpectSameAsTheModel(rs);
+  CResultSet packed(rs);
+  std::vector<std::string> names(30);
+  packed.PackPlayers(names);
+  ASSERT_EQ(29u, packed.GetPlayers());
+
+  CMatrix c(0, 0), p(0, 0);
+  FitCovariance(rs, c);
+  FitCovariance(packed, p);
+  EXPECT_EQ(INFINITY, c.Element(7, 7));
+  for (int i = 0; i < 30; i++)
+    for (int j = 0; j < 30; j++) {
+      if (i == 7 || j == 7) {
+        if (i != j) {
+          EXPECT_EQ(0, c.Element(i, j)) << i << " " << j;
+        }
+        continue;
+      }
+      EXPECT_EQ(p.Element(i - (i > 7), j - (j > 7)), c.Element(i, j))
+          << i << " " << j;
+    }
 }
 
 TEST(GroupCovariance, EmptySet) {
   CResultSet rs;
   CCondensedResults crs(rs);
   CBradleyTerry bt(crs);
-  CMatrix c(3, 3);
-  ComputeGroupCovariance(bt, crs, c);
-  EXPECT_EQ(0, c.GetRows());
-  EXPECT_EQ(0, c.GetColumns());
+  bt.mCovariance.SetSize(3, 3);
+  bt.ComputeCovariance();
+  EXPECT_EQ(0, bt.mCovariance.GetRows());
+  EXPECT_EQ(0, bt.mCovariance.GetColumns());
 }
 
 // Two groups whose numbers interleave (even and odd players) and a player
@@ -90,8 +113,9 @@ TEST(GroupCovariance, SeparateGroupsEachGetTheirOwnCovariance) {
 
   CBradleyTerry bt(crs);
   bt.MinorizationMaximization(0, 0, 1e-5);
-  ComputeGroupCovariance(bt, crs, bt.mCovariance);
-  const CMatrix& c = bt.mCovariance;
+  bt.ComputeCovariance();
+  CMatrix c(0, 0);
+  CopyMatrix(bt.mCovariance, c);
   ASSERT_EQ(12, c.GetRows());
 
   for (const std::vector<unsigned>* group : {&even, &odd}) {
@@ -163,8 +187,8 @@ TEST(GroupCovariance, PlayerAgainstHimself) {
   crs.AddPrior(2);
   CBradleyTerry bt(crs);
   bt.MinorizationMaximization(0, 0, 1e-5);
-  CMatrix c(0, 0);
-  ComputeGroupCovariance(bt, crs, c);
+  bt.ComputeCovariance();
+  const CMatrix& c = bt.mCovariance;
   EXPECT_EQ(0, c.Element(2, 2));
   EXPECT_TRUE(std::isnan(c.Element(0, 2)));
   EXPECT_TRUE(std::isfinite(c.Element(0, 0)));

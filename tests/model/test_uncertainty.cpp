@@ -151,7 +151,9 @@ TEST(Uncertainty, CovarianceInvertsTheInformation) {
   }
 }
 
-TEST(Uncertainty, DisconnectedGroupsGiveNoFiniteCovariance) {
+// Two pairs that never met: each pair's covariance is its own, the pairs'
+// levels cannot be compared.
+TEST(Uncertainty, DisconnectedGroupsAreTakenOneByOne) {
   CResultSet rs;
   rs.Append(0, 1, 2);
   rs.Append(1, 0, 1);
@@ -162,14 +164,17 @@ TEST(Uncertainty, DisconnectedGroupsGiveNoFiniteCovariance) {
   CBradleyTerry bt(crs);
   bt.MinorizationMaximization(0, 0, 1e-5);
   bt.ComputeCovariance();
-  // In exact arithmetic the information matrix is singular; rounding may
-  // leave a tiny pivot instead of 0, so the variances are infinite, NaN or
-  // absurdly large.
   for (int i = 0; i < 4; i++) {
     const double v = bt.mCovariance.Element(i, i);
-    EXPECT_FALSE(v < 1e12) << i;
+    EXPECT_TRUE(std::isfinite(v) && v > 0) << i;
+    EXPECT_DOUBLE_EQ(-v, bt.mCovariance.Element(i, i ^ 1)) << i;
   }
-  bt.ComputeLikelihoodOfSuperiority();  // no crash
+  EXPECT_TRUE(std::isnan(bt.mCovariance.Element(0, 2)));
+  bt.ComputeLikelihoodOfSuperiority();
+  EXPECT_GT(bt.mLOS.Element(0, 1), 0.5);  // player 0 won and drew
+  EXPECT_LT(bt.mLOS.Element(2, 3), 0.5);  // player 2 lost and drew
+  EXPECT_DOUBLE_EQ(1, bt.mLOS.Element(0, 1) + bt.mLOS.Element(1, 0));
+  EXPECT_TRUE(std::isnan(bt.mLOS.Element(1, 3)));
 }
 
 TEST(Uncertainty, ELOstatIntervals) {

@@ -43,7 +43,7 @@ TEST_F(PredictionTest, TakesRatingsOverByName) {
   CPredictionCUI prediction(rating);
   EXPECT_EQ("Num                 Name      Elo Std.Dev.\n(0 players)\n",
             Command(prediction, "players"));
-  EXPECT_EQ("", Command(prediction, "elo"));
+  EXPECT_EQ("Error: no such player\n", Command(prediction, "elo"));
   Command(prediction, "results", "",
           "addplayer Ann\naddplayer Dee\naddplayer Extra\naddplayer Zed\n"
           "addplayer Bob\naddplayer Ann \nx\n");
@@ -79,12 +79,18 @@ TEST_F(PredictionTest, GetsAndSetsEntries) {
     const char* output;
   } cases[] = {
       {"elo", "1 1500", "1500\n"},   {"elo", "1", "1500\n"},
-      {"elo", "", "0\n"},            {"elo", "abc", "0\n"},
-      {"elo", "1 abc", "0\n"},       {"elo", "3 1500", ""},
-      {"elo", "-1 5", ""},           {"elo", "99999999999 5", ""},
+      {"elo", "", "0\n"},
+      {"elo", "abc", "Error: \"abc\" is not an integer (parameter n)\n"},
+      {"elo", "1 abc", "Error: \"abc\" is not a number (parameter x)\n"},
+      {"elo", "1", "1500\n"},
+      {"elo", "3 1500", "Error: no such player\n"},
+      {"elo", "-1 5", "Error: no such player\n"},
+      {"elo", "99999999999 5",
+       "Error: \"99999999999\" is out of range (parameter n)\n"},
       {"elo", "2  -7.25 9", "-7.25\n"},
       {"stddev", "", "1000\n"},      {"stddev", "2 50", "50\n"},
-      {"stddev", "2", "50\n"},       {"stddev", "3", ""},
+      {"stddev", "2", "50\n"},
+      {"stddev", "3", "Error: no such player\n"},
       {"elo", "2", "-7.25\n"},
   };
   for (const Case& c : cases)
@@ -103,24 +109,39 @@ TEST_F(PredictionTest, Settings) {
       {"simulations", "", "100000\n"}, {"rounds", "", "1\n"},
       {"lossscore", "", "0\n"},       {"drawscore", "", "1\n"},
       {"winscore", "", "2\n"},        {"multiplier", "", "0.5\n"},
-      {"simulations", "abc", "0\n"},  {"rounds", "-4", "-4\n"},
+      {"simulations", "abc",
+       "Error: \"abc\" is not an integer (parameter simulations)\n"},
+      {"simulations", "0", "Error: simulations must be at least 1\n"},
+      {"simulations", "-5", "Error: simulations must be at least 1\n"},
+      {"simulations", "2.5",
+       "Error: \"2.5\" is not an integer (parameter simulations)\n"},
+      {"simulations", "", "100000\n"},
+      {"simulations", "1", "1\n"},
+      {"rounds", "-4", "Error: rounds must be at least 0\n"},
+      {"rounds", "", "1\n"},
+      {"rounds", "0", "0\n"},
       {"winscore", "3", "3\n"},       {"lossscore", "-1", "-1\n"},
+      {"drawscore", "1.5",
+       "Error: \"1.5\" is not an integer (parameter drawscore)\n"},
       {"multiplier", "1e300", "1e+300\n"},
+      {"multiplier", "x",
+       "Error: \"x\" is not a number (parameter multiplier)\n"},
+      {"multiplier", "", "1e+300\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.output, Command(prediction, c.command, c.parameters))
         << c.command << " " << c.parameters;
 }
 
+// A count below 1 is refused when it is set, so a run always has one.
 TEST_F(PredictionTest, NoSimulationsNoTable) {
   CEloRatingCUI rating(rs, names);
   CPredictionCUI prediction(rating);
-  Command(prediction, "results", "", "addplayer A\naddplayer B\naddresult 0 1 2\n"
-                                     "addresult 0 1 0\nx\n");
+  Command(prediction, "simulations", "7");
   for (const char* count : {"0", "-5"}) {
-    Command(prediction, "simulations", count);
-    EXPECT_EQ("Error: the number of simulations must be positive\n",
-              Command(prediction, "simulate"));
+    EXPECT_EQ("Error: simulations must be at least 1\n",
+              Command(prediction, "simulations", count));
+    EXPECT_EQ("7\n", Command(prediction, "simulations"));
   }
 }
 

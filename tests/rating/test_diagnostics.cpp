@@ -117,7 +117,7 @@ TEST(DiagnosticsP, WritesItsParametersAndTheModelsProbability) {
   } cases[] = {
       {"", 0, 0, 0},          {"0 0 1", 0, 0, 1},   {"0 0 2", 0, 0, 2},
       {"150 -20.5 2", 150, -20.5, 2}, {"-80 300 0", -80, 300, 0},
-      {"10 20 7", 10, 20, 7},  {"10 abc 1", 10, 0, 0}, {"250", 250, 0, 0},
+      {"10 20 7", 10, 20, 7},  {"250", 250, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
@@ -297,11 +297,11 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
   // No intervals: nothing is written, whatever the range.
-  for (const char* none : {"0", "0 0", "0 -50", "0 abc"})
+  for (const char* none : {"0", "0 0", "0 -50"})
     EXPECT_EQ("", Cmd(cui, "plotres", none)) << none;
   EXPECT_EQ("Error: the number of intervals must not be negative\n",
             Cmd(cui, "plotres", "-3"));
-  for (const char* M : {"10 0", "10 -50", "10 inf", "10 nan", "10 abc"})
+  for (const char* M : {"10 0", "10 -50"})
     EXPECT_EQ("Error: the maximum rating difference must be positive\n",
               Cmd(cui, "plotres", M))
         << M;
@@ -309,8 +309,16 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   std::vector<std::string> lines = Lines(Cmd(cui, "plotres", "21 1e308"));
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(50, Numbers(lines[0])[1]);
-  // An unreadable number of intervals is 0, and M keeps its default.
-  EXPECT_EQ("", Cmd(cui, "plotres", "x 100"));
+  // Text that is no number is refused, whichever parameter it stands for.
+  EXPECT_EQ("Error: \"x\" is not an integer (parameter i)\n",
+            Cmd(cui, "plotres", "x 100"));
+  EXPECT_EQ("Error: \"2.5\" is not an integer (parameter i)\n",
+            Cmd(cui, "plotres", "2.5"));
+  for (const char* M : {"inf", "nan", "abc"})
+    EXPECT_EQ(
+        std::string("Error: \"") + M + "\" is not a number (parameter M)\n",
+        Cmd(cui, "plotres", (std::string("10 ") + M).c_str()))
+        << M;
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -377,23 +385,17 @@ TEST(DiagnosticsPlotdraw, FewerGamesThanAGroupAndDegenerateParameters) {
   EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "1 0", errors));
   EXPECT_EQ("0 games left after filtering\n", errors);
 
-  for (const char* n : {"0", "-5", "abc"}) {
+  for (const char* n : {"0", "-5"}) {
     EXPECT_EQ("Error: the number of games per group must be positive\n",
               RunCapturingErrors(cui, "plotdraw", n, errors))
         << n;
     EXPECT_EQ("", errors);
   }
-  // A grid without points is refused once a group needs it; the count
-  // line comes first all the same, and alone when no group is formed.
-  Cmd(cui, "resolution", "0");
-  EXPECT_EQ("Error: the resolution must be positive\n",
-            RunCapturingErrors(cui, "plotdraw", "10 100000", errors));
-  EXPECT_EQ("80 games left after filtering\n", errors);
+  EXPECT_EQ("Error: \"abc\" is not an integer (parameter n)\n",
+            RunCapturingErrors(cui, "plotdraw", "abc", errors));
+  EXPECT_EQ("", errors);
   EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "81 100000", errors));
   EXPECT_EQ("80 games left after filtering\n", errors);
-  Cmd(cui, "resolution", "-7");
-  EXPECT_EQ("Error: the resolution must be positive\n",
-            RunCapturingErrors(cui, "plotdraw", "10 100000", errors));
 
   // One game per group: every group's rate is 0 or 1.
   Cmd(cui, "resolution", "101");
@@ -483,10 +485,12 @@ TEST(DiagnosticsPairstats, PlayersWhoNeverMetOrBadNumbers) {
       "elo[i] - elo[j] = 0\n"
       "Games = 0\n",
       Cmd(cui, "pairstats", "0 2"));
-  for (const char* bad : {"", "1 1", "0 3", "-1 0", "3 2", "0", "x 1"})
+  for (const char* bad : {"", "1 1", "0 3", "-1 0", "3 2", "0"})
     EXPECT_EQ("error: bad player numbers\nGames = 0\n",
               Cmd(cui, "pairstats", bad))
         << bad;
+  EXPECT_EQ("Error: \"x\" is not an integer (parameter i)\n",
+            Cmd(cui, "pairstats", "x 1"));
 }
 
 // A player's games against himself: the error line, then the rest runs on

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
+#include "model/CMatrix.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
 
@@ -181,18 +183,12 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
     const char* value;
     const char* message;
   } cases[] = {
-      {"resolution", "0", "Error: resolution must be between 1 and 1000000\n"},
-      {"resolution", "-7", "Error: resolution must be between 1 and 1000000\n"},
-      {"resolution", "1000001",
-       "Error: resolution must be between 1 and 1000000\n"},
       {"minelo", "4500", "Error: minelo must be below maxelo\n"},
       {"maxelo", "-5000", "Error: minelo must be below maxelo\n"},
       {"maxelo", "1e308",
        "Error: the range from minelo to maxelo is too wide\n"},
       {"minelo", "-1e308",
        "Error: the range from minelo to maxelo is too wide\n"},
-      {"confidence", "1.5", "Error: confidence must be between 0 and 1\n"},
-      {"confidence", "-0.01", "Error: confidence must be between 0 and 1\n"},
   };
   for (const auto& c : cases)
     for (const char* command :
@@ -213,12 +209,40 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
   EXPECT_EQ("Error: maxelo must be above 0 for the draw Elo\n",
             Cmd(cui, "drawdist"));
   EXPECT_EQ(0u, Cmd(cui, "advdist", "", "x\n").find("-"));
-  Cmd(cui, "confidence", "2");
-  EXPECT_EQ("Error: confidence must be between 0 and 1\n",
-            Cmd(cui, "covariance"));
-  // The ends of the level are fine.
-  Cmd(cui, "confidence", "1");
-  EXPECT_EQ("", Cmd(cui, "covariance"));
+}
+
+// The resolution and the confidence are refused when they are set, and keep
+// their values.
+TEST(DistributionSettings, AreRefusedWhenSet) {
+  CResultSet rs;
+  CEloRatingCUI cui(rs, {});
+  const std::string resolution =
+      "Error: resolution must be between 1 and 1000000\n";
+  const std::string fraction =
+      "Error: confidence must be strictly between 0 and 1; a fraction is "
+      "expected, e.g. 0.95\n";
+  const std::string level =
+      "Error: confidence must be strictly between 0 and 1\n";
+  struct {
+    const char* setting;
+    const char* value;
+    const std::string& message;
+  } cases[] = {
+      {"resolution", "0", resolution},     {"resolution", "-7", resolution},
+      {"resolution", "1000001", resolution}, {"confidence", "1.5", fraction},
+      {"confidence", "95", fraction},      {"confidence", "100", fraction},
+      {"confidence", "1", fraction},       {"confidence", "0", level},
+      {"confidence", "-0.01", level},      {"confidence", "101", level},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.message, Cmd(cui, c.setting, c.value))
+        << c.setting << " " << c.value;
+    EXPECT_EQ(std::string(c.setting) == "resolution" ? 1001 : 0.95,
+              std::stod(Cmd(cui, c.setting)));
+  }
+  EXPECT_EQ("0.5\n", Cmd(cui, "confidence", "0.5"));
+  EXPECT_EQ("1000000\n", Cmd(cui, "resolution", "1000000"));
+  EXPECT_EQ("1\n", Cmd(cui, "resolution", "1"));
 }
 
 TEST(ParameterDist, BoundsLineAndGrid) {
@@ -362,7 +386,7 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   } cases[] = {
       {"2 3", 2, 3},         {"8 5", 8, 2},   {"-3 2", 0, 2},
       {"0 0", 0, 10},        {"12 2", 0, 10}, {"3 -4", 0, 10},
-      {"abc 2", 0, 10},      {"9", 9, 1},     {"2147483647 2147483647", 0, 10},
+      {"9", 9, 1},           {"2147483647 2147483647", 0, 10},
       {"5 2147483647", 5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
@@ -373,19 +397,131 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
               names)
         << c.parameters;
   }
+  for (const char* bad : {"abc 2", "0 2.5", "0 2 3w"})
+    EXPECT_EQ(0u, Cmd(cui, "los", bad).find("Error: \"")) << bad;
 }
 
-// Two groups that never met leave the information matrix singular: the
-// likelihoods are not numbers, and are written as such.
-TEST(LOS, UndefinedLikelihoodsAreWrittenAsNan) {
+// Two groups that never met: each pair within a group gets its likelihood,
+// a pair across groups none, written "-".
+TEST(LOS, PairsAcrossGroupsAreUndefined) {
   CResultSet rs;
   rs.Append(0, 1, 2);
   rs.Append(2, 3, 1);
   CEloRatingCUI cui(rs, {"A", "B", "C", "D"});
   Cmd(cui, "mm");
-  const std::vector<std::string> lines = Lines(Cmd(cui, "los", "0 2 4"));
-  ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ("  nan    ", lines[2].substr(1));  // then the blank diagonal
+  EXPECT_EQ(
+      "     A   D   C   B\n"
+      "A        -   - 706\n"
+      "D    -     529   -\n"
+      "C    - 470       -\n"
+      "B  293   -   -    \n",
+      Cmd(cui, "los", "0 4 4"));
+}
+
+// Runs a command with standard error captured into errors.
+std::string CmdCapturingErrors(CEloRatingCUI& cui, const char* command,
+                               std::string& errors,
+                               const std::string& parameters = "") {
+  std::ostringstream captured;
+  std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+  const std::string out = Cmd(cui, command, parameters, "x\n");
+  std::cerr.rdbuf(old);
+  errors = captured.str();
+  return out;
+}
+
+// Random games within two groups that never meet: even players (6 of them)
+// and odd ones (5), the last player of the set without games.
+CResultSet TwoGroups() {
+  CResultSet rs;
+  unsigned x = 77;
+  auto next = [&x](unsigned n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  for (int g = 0; g < 200; g++) {
+    const unsigned parity = unsigned(g % 2), size = parity ? 5 : 6;
+    const unsigned w = 2 * next(size) + parity, b = 2 * next(size) + parity;
+    if (w != b) rs.Append(w, b, next(3));
+  }
+  rs.Append(11, 11, 1);
+  rs.RemoveGame(int(rs.GetGames()) - 1);
+  return rs;
+}
+
+// Every fit and every uncertainty command says once that the groups cannot
+// be compared; connected data gets no such line.
+TEST(DisconnectedGroups, EveryFitAndUncertaintyCommandWarns) {
+  const CResultSet rs = TwoGroups();
+  std::vector<std::string> names;
+  for (int p = 0; p < 12; p++) names.push_back("P" + std::to_string(p));
+  CEloRatingCUI cui(rs, names);
+  const std::string warning =
+      "Warning: the players form 2 groups that never met (the largest has 6 "
+      "players); ratings of different groups cannot be compared; \"connect "
+      "N\" keeps only player N's group\n";
+  std::string errors;
+  for (const char* command : {"mm", "covariance", "los", "exactdist"}) {
+    CmdCapturingErrors(cui, command, errors);
+    EXPECT_EQ(warning, errors) << command;
+  }
+  // ELOstat centres the whole set: the groups drift apart and it never
+  // settles, which it says too.
+  CmdCapturingErrors(cui, "elostat", errors);
+  EXPECT_EQ(0u, errors.find(warning));
+  EXPECT_NE(std::string::npos,
+            errors.find("Warning: elostat stopped after 10000 iterations "
+                        "without converging (last change "));
+  EXPECT_NE(std::string::npos,
+            errors.find("); likely cause: groups of players that never met\n"));
+  Cmd(cui, "resolution", "5");
+  CmdCapturingErrors(cui, "jointdist", errors);
+  EXPECT_EQ(warning, errors);
+
+  CFixture connected(5, 40);
+  CEloRatingCUI other(connected.rs, connected.names);
+  for (const char* command : {"mm", "elostat", "covariance", "los"}) {
+    CmdCapturingErrors(other, command, errors);
+    EXPECT_EQ("", errors) << command;
+  }
+}
+
+// Each group is measured on its own: finite intervals for every player with
+// games, real likelihoods within a group and none across.
+TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
+  const CResultSet rs = TwoGroups();
+  std::vector<std::string> names;
+  for (int p = 0; p < 12; p++) names.push_back("P" + std::to_string(p));
+  CEloRatingCUI cui(rs, names);
+  std::string errors;
+  CmdCapturingErrors(cui, "mm", errors);
+  CmdCapturingErrors(cui, "covariance", errors);
+  for (int i = 0; i < 11; i++) {
+    EXPECT_TRUE(std::isfinite(cui.GetLower()[size_t(i)])) << i;
+    EXPECT_GT(cui.GetLower()[size_t(i)], 0) << i;
+  }
+  const CMatrix& los = cui.GetModel().mLOS;
+  for (int i = 0; i < 11; i++)
+    for (int j = 0; j < 11; j++) {
+      if (i == j) continue;
+      if (i % 2 == j % 2) {
+        EXPECT_GE(los.Element(i, j), 0) << i << " " << j;
+        EXPECT_NEAR(1, los.Element(i, j) + los.Element(j, i), 1e-12);
+      } else {
+        EXPECT_TRUE(std::isnan(los.Element(i, j))) << i << " " << j;
+      }
+    }
+  // In the table a pair across groups shows "-", a pair within one a number.
+  const std::vector<std::string> lines =
+      Lines(CmdCapturingErrors(cui, "los", errors, "0 12 4"));
+  ASSERT_EQ(13u, lines.size());
+  int dashes = 0, numbers = 0;
+  for (size_t r = 1; r < lines.size(); r++) {
+    std::istringstream row(lines[r].substr(4));
+    for (std::string cell; row >> cell;) (cell == "-" ? dashes : numbers)++;
+  }
+  EXPECT_EQ(2 * 6 * 5, dashes);
+  EXPECT_EQ(6 * 5 + 5 * 4 + 2 * 11, numbers);  // with the idle player's
 }
 
 TEST(EmptyResultSet, EveryCommandAnswers) {

@@ -73,7 +73,7 @@ TEST(ReportCommand, NamesTheLastIntervalMethodAndItsLevel) {
       {{"mm", "resolution 51", "exactdist"}, "(exactdist)", 0.95},
       {{"mm", "resolution 11", "jointdist"}, "(jointdist)", 0.95},
       // A refused computation leaves the last method.
-      {{"mm", "confidence 2", "covariance"}, "(variance)", 0.95},
+      {{"mm", "minelo 5000", "exactdist"}, "(variance)", 0.95},
   };
   for (const auto& c : cases) {
     CEloRatingCUI cui(rs, Names(4));
@@ -113,6 +113,21 @@ TEST(ReportCommand, SummaryOfTheDataAndTheFit) {
     EXPECT_EQ(cui.GetModel().eloDraw, s.eloDraw);
     EXPECT_EQ(3, s.Prior);
   }
+}
+
+// A value set by hand after the fit is fixed, not fitted; a refused one
+// changes nothing.
+TEST(ReportCommand, HandSetParametersAreFixed) {
+  const CResultSet rs = RoundRobin();
+  CEloRatingCUI cui(rs, Names(6));
+  Command(cui, "mm", "1 1");
+  Command(cui, "drawelo", "-5");
+  EXPECT_TRUE(cui.ReportData().Summary.fDrawFitted);
+  Command(cui, "advantage", "10");
+  Command(cui, "drawelo", "");
+  const CHtmlReportSummary s = cui.ReportData().Summary;
+  EXPECT_FALSE(s.fAdvantageFitted);
+  EXPECT_TRUE(s.fDrawFitted);
 }
 
 // The rows are those of the ratings command, in its order and with its
