@@ -400,7 +400,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   out << stopwatch.Elapsed() << "\n";
-  WarnIfNotConverged("mm", outcome);
+  WarnIfNotConverged("mm", outcome, false);
   fRated = true;
   ComputeVariance();
   fCovariance = 0;
@@ -419,7 +419,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   out << stopwatch.Elapsed() << "\n";
-  WarnIfNotConverged("elostat", outcome);
+  WarnIfNotConverged("elostat", outcome, true);
   fRated = true;
   CondensedResults.AddPrior(Prior);
   fCovariance = 0;
@@ -439,17 +439,20 @@ void CEloRatingCUI::WarnIfDisconnected() const {
 }
 
 // ELOstat centres all the ratings at once, so separate groups drift apart
-// for ever; otherwise a rating runs off when nothing holds it.
+// for ever; mm settles each group on its own. Otherwise a rating runs off
+// when nothing holds it.
 void CEloRatingCUI::WarnIfNotConverged(const char* fit,
-                                       const CFitOutcome& outcome) const {
+                                       const CFitOutcome& outcome,
+                                       bool fGroupsStallIt) const {
   if (outcome.fConverged) return;
-  const bool fConnected = FindPlayerGroups(CondensedResults).IsConnected();
+  const bool fGroups =
+      fGroupsStallIt && !FindPlayerGroups(CondensedResults).IsConnected();
   Notice() << "Warning: " << fit << " stopped after " << outcome.Iterations
            << " iterations without converging (last change "
            << outcome.LastChange << "); likely cause: "
-           << (fConnected ? "a player with only wins or only losses and no "
-                            "prior"
-                          : "groups of players that never met")
+           << (fGroups ? "groups of players that never met"
+                       : "a player with only wins or only losses and no "
+                         "prior")
            << "\n";
 }
 

@@ -79,7 +79,9 @@ class CEloRatingCUI : public CConsoleUI {
 
   // Warnings on Notice() about the data and the fits.
   void WarnIfDisconnected() const;
-  void WarnIfNotConverged(const char* fit, const CFitOutcome& outcome) const;
+  // fGroupsStallIt: separate groups keep this fit from settling.
+  void WarnIfNotConverged(const char* fit, const CFitOutcome& outcome,
+                          bool fGroupsStallIt) const;
   void WarnIfNotRated() const;
 
   // Parameters

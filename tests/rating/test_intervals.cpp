@@ -486,6 +486,34 @@ TEST(DisconnectedGroups, EveryFitAndUncertaintyCommandWarns) {
   }
 }
 
+// Separate groups keep mm from nothing: with no prior, a player who won
+// every game is what stops it, and its warning names him as the cause also
+// when the groups are separate.
+TEST(DisconnectedGroups, MMBlamesTheUnbeatenPlayerNotTheGroups) {
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  rs.Append(0, 2, 2);
+  rs.Append(1, 2, 1);
+  rs.Append(2, 1, 2);
+  rs.Append(3, 4, 1);
+  rs.Append(4, 3, 2);
+  const std::vector<std::string> names = {"A", "B", "C", "D", "E"};
+  CEloRatingCUI cui(rs, names);
+  std::string errors;
+  CmdCapturingErrors(cui, "mm", errors);
+  EXPECT_EQ(std::string::npos, errors.find("stopped after")) << errors;
+  Cmd(cui, "prior", "0");
+  CmdCapturingErrors(cui, "mm", errors);
+  EXPECT_NE(std::string::npos,
+            errors.find("Warning: mm stopped after 10000 iterations without "
+                        "converging (last change "))
+      << errors;
+  EXPECT_NE(std::string::npos,
+            errors.find("); likely cause: a player with only wins or only "
+                        "losses and no prior\n"))
+      << errors;
+}
+
 // Each group is measured on its own: finite intervals for every player with
 // games, real likelihoods within a group and none across.
 TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
