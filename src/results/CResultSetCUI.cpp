@@ -239,10 +239,8 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 // empty input, so the summary line still comes. Damaged compressed data is
 // reported just before the summary; the games before the damage stay
 // loaded. A file that fails while being read is reported after the summary.
-// A file that an output redirection is writing is refused, unread.
 void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& shownName,
                                 std::ostream& out) {
-  if (RefuseReadingOutput(path, out)) return;
   CPGNFile file;
   if (!file.Open(path))
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
@@ -263,7 +261,8 @@ void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& show
 // The blanks that a command line leaves before a redirection are part of
 // the name; a name that cannot be found is tried again without them. A
 // name that is no file but holds a wildcard reads every file it matches,
-// in order, as one readpgn per file.
+// in order, as one readpgn per file. When one of the files is what an
+// output redirection is writing, none is read.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
@@ -271,6 +270,8 @@ void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
   if (::stat(name.c_str(), &status) != 0 && end != std::string::npos)
     name.erase(end + 1);
   std::vector<std::string> files = CPGNFile::ExpandName(name);
+  for (const std::string& file : files)
+    if (RefuseReadingOutput(file, out)) return;
   if (files.empty()) {
     ReadPGNFile("", fileName, out);  // nothing matched: not found, as any name
   } else if (files.size() == 1 && files[0] == name) {
