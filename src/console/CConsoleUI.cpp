@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "console/CSourceChain.h"
+#include "console/CLineEditor.h"
 
 namespace {
 
@@ -189,10 +190,7 @@ static bool ReadCommandLine(std::istream& in, char* line) {
 
 int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
                                      std::ostream* pDefaultOut) {
-  if (fPrompt) {
-    PrintPrompt(out);
-    out << ">";
-  }
+  if (fPrompt) ShowPrompt(in, out);
   out.flush();
   if (in.eof()) return 1;
 
@@ -365,6 +363,21 @@ const char* CConsoleUI::Parse(char* line, const char*& command,
     parameters = p + std::strlen(p);
   }
   return parameters;
+}
+
+// The prompt and ">" before a line read from in: written to out, or handed
+// to the line editor that reads in, which draws it itself.
+void CConsoleUI::ShowPrompt(std::istream& in, std::ostream& out) const {
+  CLineEditor* editor = GetRunContext().LineEditorReading(in);
+  if (editor == nullptr) {
+    PrintPrompt(out);
+    out << ">";
+    return;
+  }
+  std::ostringstream prompt;
+  PrintPrompt(prompt);
+  prompt << ">";
+  editor->SetPrompt(prompt.str());
 }
 
 void CConsoleUI::PrintSeparator(std::ostream& out) const {

@@ -104,6 +104,8 @@ class CConsoleUI {
 
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
+  // As "prompt on|off"; interfaces opened later start with the same.
+  void SetPrompt(bool fShow) { fPrompt = fShow ? 1 : 0; }
 
   // How the tables are written (text, csv or json). An interface starts
   // with its parent's format.
@@ -148,6 +150,7 @@ class CConsoleUI {
                              CSafeOutputFile& file, std::ostream& out) const;
   void FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
                     std::ostream& out) const;
+  void ShowPrompt(std::istream& in, std::ostream& out) const;
   void PrintSeparator(std::ostream& out) const;
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);

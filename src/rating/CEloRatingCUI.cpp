@@ -298,8 +298,11 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
 ////////////////////////////////////////////////////////////////////////////
 
 // Progress of the fits goes to standard output, not to the command's
-// stream, so that it shows while the output is redirected.
-std::ostream& CEloRatingCUI::Progress() const { return std::cout; }
+// stream, so that it shows while the output is redirected; a quiet run
+// shows none.
+std::ostream& CEloRatingCUI::Progress() const {
+  return GetRunContext().ProgressStream(std::cout);
+}
 
 // Remarks about the data a command works on, beside its output.
 std::ostream& CEloRatingCUI::Notice() const { return std::cerr; }

@@ -105,25 +105,35 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
 }
 
 // Every player's posterior with the other ratings held; the count of players
-// left overwrites itself on one terminal line.
+// left overwrites itself on one terminal line, and the blanks after the
+// elapsed time wipe the last count (a quiet run writes neither).
 void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   int p = -1;
   if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
     return;
   WarnIfDisconnected();
+  std::ostream& remarks = RemarkStream(out);
+  std::ostream& counter = GetRunContext().ProgressStream(remarks);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
   for (int i = GetPlayers(); --i >= 0;) {
     if (i % 10 == 0) {
-      RemarkStream(out) << i << " left    \r";
-      RemarkStream(out).flush();
+      counter << i << " left    \r";
+      counter.flush();
     }
     Model.GetPlayerDist(i, distribution);
     SetInterval(i, distribution);
-    if (i == p) OpenDistribution(distribution, in, out);
+    if (i == p) {
+      OpenDistribution(distribution, in, out);
+      // A failure in the distribution interface ends a run that stops at
+      // the first one: nothing more is computed or written.
+      if (GetRunContext().MustStop()) return;
+    }
   }
-  RemarkStream(out) << stopwatch.Elapsed() << "              \n";
+  remarks << stopwatch.Elapsed();
+  counter << "              ";
+  remarks << "\n";
   SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
 }
 

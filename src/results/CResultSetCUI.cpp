@@ -283,7 +283,8 @@ void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& show
     ReportError(out) << "Error: PGN file " << shownName << " is a " << format
                      << ", which cannot be read: unpack it first\n";
   CPGNLex lex(file);
-  EloDataFromFile(lex, rs, vName, std::cerr, [&] {
+  EloDataFromFile(lex, rs, vName, GetRunContext().ProgressStream(std::cerr),
+                  std::cerr, [&] {
     if (file.Damaged())
       ReportError(out) << "Error: PGN file " << shownName << " is damaged after "
                        << file.BytesBeforeDamage() << " bytes\n";
