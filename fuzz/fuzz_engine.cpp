@@ -62,6 +62,7 @@ const char* const tszAllowed[] = {
     "drawelo", "prior", "resolution", "confidence", "likelihood",
     "prediction", "plotres", "plotdraw", "mm", "elostat", "exactdist",
     "variance", "covariance", "los", "advdist", "drawdist", "pairstats",
+    "report",
     // prediction
     "stddev", "lossscore", "drawscore", "winscore", "multiplier",
     // distribution

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "console/CSourceChain.h"
+#include "console/CLineEditor.h"
 
 namespace {
 
@@ -122,11 +123,18 @@ struct CConsoleUI::Commands {
          return 0;
        },
        "myself <n> ...... call recursively this interface <n> times"},
+      {"format",
+       [](UI& ui, const CCommandCall& c) {
+         ui.GetSetTableFormat(c.parameters, c.out);
+         return 0;
+       },
+       "format [t] ...... get[set] table format (text|csv|json)"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Universal commands";
   static constexpr const char* tszHelpOrder[] = {
-      "x", "p", "children", "child", "", "echo", "!", "prompt", "myself", ""};
+      "x",    "p", "children", "child",  "",
+      "echo", "!", "prompt",   "myself", "format", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -144,6 +152,7 @@ CConsoleUI::~CConsoleUI() {
 void CConsoleUI::SetParent(CConsoleUI* parent) {
   pcuiParent = parent;
   fPrompt = parent == nullptr ? 1 : (parent->fPrompt != 0);
+  TableFormat = parent == nullptr ? ETableFormat::Text : parent->TableFormat;
   if (parent == nullptr && pRunContext == nullptr)
     pRunContext = std::make_unique<CRunContext>();
 }
@@ -181,10 +190,7 @@ static bool ReadCommandLine(std::istream& in, char* line) {
 
 int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
                                      std::ostream* pDefaultOut) {
-  if (fPrompt) {
-    PrintPrompt(out);
-    out << ">";
-  }
+  if (fPrompt) ShowPrompt(in, out);
   out.flush();
   if (in.eof()) return 1;
 
@@ -359,6 +365,21 @@ const char* CConsoleUI::Parse(char* line, const char*& command,
   return parameters;
 }
 
+// The prompt and ">" before a line read from in: written to out, or handed
+// to the line editor that reads in, which draws it itself.
+void CConsoleUI::ShowPrompt(std::istream& in, std::ostream& out) const {
+  CLineEditor* editor = GetRunContext().LineEditorReading(in);
+  if (editor == nullptr) {
+    PrintPrompt(out);
+    out << ">";
+    return;
+  }
+  std::ostringstream prompt;
+  PrintPrompt(prompt);
+  prompt << ">";
+  editor->SetPrompt(prompt.str());
+}
+
 void CConsoleUI::PrintSeparator(std::ostream& out) const {
   static const char tSeparator[] = {'-', '/', '|'};
   if (Status >= Modal && Status <= Permanent) out << tSeparator[Status];
@@ -500,6 +521,26 @@ void CConsoleUI::RunShell(const char* command, std::ostream& out) const {
                                                     : status;
     ReportError(out) << "Exit status = " << shown << "\n";
   }
+}
+
+bool CConsoleUI::SetTableFormat(const std::string& name) {
+  return ParseTableFormat(name, TableFormat);
+}
+
+std::ostream& CConsoleUI::RemarkStream(std::ostream& out) const {
+  return TableFormat == ETableFormat::Text ? out : std::cerr;
+}
+
+// format [t]: shows the table format, after setting it when t is given.
+void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
+  std::string name;
+  std::istringstream(parameters) >> name;
+  if (!name.empty() && !SetTableFormat(name)) {
+    ReportError(out) << "Error: unknown table format '" << name
+                     << "' (text, csv or json)\n";
+    return;
+  }
+  out << TableFormatName(TableFormat) << "\n";
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,

@@ -13,6 +13,7 @@
 #include "console/CList.h"
 #include "console/CParameterReader.h"
 #include "console/CRunContext.h"
+#include "results/CTableWriter.h"
 
 class CSourceChain;
 
@@ -103,6 +104,19 @@ class CConsoleUI {
 
   int GetStatus() const { return Status; }
   int GetPrompt() const { return fPrompt; }
+  // As "prompt on|off"; interfaces opened later start with the same.
+  void SetPrompt(bool fShow) { fPrompt = fShow ? 1 : 0; }
+
+  // How the tables are written (text, csv or json). An interface starts
+  // with its parent's format.
+  ETableFormat GetTableFormat() const { return TableFormat; }
+  // Takes a format's name; false (format unchanged) for any other text.
+  bool SetTableFormat(const std::string& name);
+  // Where a command writes the lines that are not part of its table
+  // (warnings, elapsed times, headings, errors): its own stream for text
+  // tables; standard error for csv and json, so that the command's stream
+  // holds exactly the document.
+  std::ostream& RemarkStream(std::ostream& out) const;
 
  protected:
   // Answers "?" of a derived interface: the universal help, then the help
@@ -122,6 +136,7 @@ class CConsoleUI {
   CConsoleUI* pcuiParent;
   int fPrompt;
   int Status;
+  ETableFormat TableFormat;
   std::unique_ptr<CRunContext> pRunContext;  // only the root's is used
 
   const CConsoleUI& Root() const;
@@ -135,11 +150,13 @@ class CConsoleUI {
                              CSafeOutputFile& file, std::ostream& out) const;
   void FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
                     std::ostream& out) const;
+  void ShowPrompt(std::istream& in, std::ostream& out) const;
   void PrintSeparator(std::ostream& out) const;
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);
   static bool Rewind(std::istream& in, CSourceChain* chain);
   void RunShell(const char* command, std::ostream& out) const;
+  void GetSetTableFormat(const char* parameters, std::ostream& out);
 };
 
 // Reads one line into s; the newline (or CR LF) is consumed, not stored.

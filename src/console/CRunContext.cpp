@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <streambuf>
 
 namespace {
 // Writes everything to two stream buffers.
@@ -36,6 +37,19 @@ class CTeeBuffer : public std::streambuf {
   std::streambuf* pFirst = nullptr;
   std::streambuf* pSecond = nullptr;
 };
+
+// Swallows everything written to it, without ever failing.
+class CNullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+std::ostream& NullStream() {
+  static CNullBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
+}
 }  // namespace
 
 CRunContext::CRunContext()
@@ -120,4 +134,8 @@ void CRunContext::EndCommand(CErrorMark mark) {
 void CRunContext::MarkFailed() {
   fCommandFailed = true;
   ErrorCount++;
+}
+
+std::ostream& CRunContext::ProgressStream(std::ostream& stream) const {
+  return fQuiet ? NullStream() : stream;
 }

@@ -1,7 +1,8 @@
 // What one run of command lines shares across every interface it opens:
 // how deeply commands are nested, the inputs that myself is repeating, the
-// files that redirections are reading and writing, and which commands
-// failed. The root interface owns it; the interfaces below
+// files that redirections are reading and writing, which commands failed,
+// whether progress is shown, and the line editor that reads the typed
+// lines. The root interface owns it; the interfaces below
 // reach it through their parents.
 #ifndef ELORATE_CRUNCONTEXT_H
 #define ELORATE_CRUNCONTEXT_H
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "console/CSafeOutputFile.h"
+
+class CLineEditor;
 
 class CRunContext {
  public:
@@ -77,6 +80,24 @@ class CRunContext {
   void SetStopOnFailure(bool f) { fStopOnFailure = f; }
   bool MustStop() const { return fStopOnFailure && ErrorCount > 0; }
 
+  // Quiet: progress lines (loading, fits, counters) are not written, so
+  // that standard output holds only what the commands write.
+  void SetQuiet(bool f) { fQuiet = f; }
+  bool Quiet() const { return fQuiet; }
+  // Where progress meant for stream goes: stream itself, or nowhere when
+  // the run is quiet.
+  std::ostream& ProgressStream(std::ostream& stream) const;
+
+  // The line editor reading the input in, if any: a prompt for lines read
+  // from it is handed to the editor, which draws it, instead of written.
+  void SetLineEditor(const std::istream* in, CLineEditor* editor) {
+    pEditorInput = in;
+    pEditor = editor;
+  }
+  CLineEditor* LineEditorReading(const std::istream& in) const {
+    return &in == pEditorInput ? pEditor : nullptr;
+  }
+
  private:
   struct COutput {
     FileIdentity file;
@@ -93,6 +114,9 @@ class CRunContext {
   bool fCommandFailed = false;
   int ErrorCount = 0;
   bool fStopOnFailure = false;
+  bool fQuiet = false;
+  const std::istream* pEditorInput = nullptr;
+  CLineEditor* pEditor = nullptr;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "prediction/CTournamentSimulation.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSetCUI.h"
+#include "results/CTableWriter.h"
 
 namespace {
 // Rating and spread of a player who is not in the rating list.
@@ -202,13 +203,16 @@ void CPredictionCUI::Simulate(const char* parameters, std::ostream& out) const {
   int seed = 0;
   CParameterReader reader(parameters);
   reader.ReadInt("n", seed);
-  if (Refused(reader, out)) return;
+  if (Refused(reader, RemarkStream(out))) return;
   CRandom<uint32_t> random{uint32_t(seed)};
   CTournamentSimulation simulation(cuiRating.GetModel(), vElo, vStdDev, Rounds,
                                    tScore);
-  simulation.CountPlayedGames(rs, out);
+  simulation.CountPlayedGames(rs, RemarkStream(out));
   simulation.Simulate(Simulations, random);
-  PrintTable(simulation, out);
+  if (GetTableFormat() != ETableFormat::Text)
+    WriteStandingRecords(simulation, out);
+  else
+    PrintTable(simulation, out);
 }
 
 void CPredictionCUI::PrintTable(const CTournamentSimulation& simulation,
@@ -242,4 +246,27 @@ void CPredictionCUI::PrintTable(const CTournamentSimulation& simulation,
   }
   out.flags(flags);
   out.precision(precision);
+}
+
+// One record per player and final place, players in the order of the table;
+// the probability of a place is the share of the tournaments that ended so.
+void CPredictionCUI::WriteStandingRecords(
+    const CTournamentSimulation& simulation, std::ostream& out) const {
+  CTableWriter writer(out, GetTableFormat(),
+                      {"rank", "player", "name", "points", "epoints", "stddev",
+                       "erank", "place", "probability"});
+  const int n = simulation.GetPlayers();
+  const double simulations = simulation.GetSimulations();
+  for (int r = 0; r < n; r++) {
+    const int p = simulation.GetRanked(r);
+    for (int k = 0; k < n; k++) {
+      writer.Integer(r + 1).Integer(p).Text(vName[size_t(p)]);
+      writer.Number(simulation.Points(p, Multiplier));
+      writer.Number(simulation.ExpectedPoints(p, Multiplier));
+      writer.Number(simulation.StandardDeviation(p, Multiplier));
+      writer.Number(simulation.ExpectedRank(p)).Integer(k + 1);
+      writer.Number(simulation.GetRankCount(p, k) / simulations);
+      writer.EndRecord();
+    }
+  }
 }

@@ -45,6 +45,8 @@ class CPredictionCUI : public CConsoleUI {
   void Simulate(const char* parameters, std::ostream& out) const;
   void PrintTable(const CTournamentSimulation& simulation,
                   std::ostream& out) const;
+  void WriteStandingRecords(const CTournamentSimulation& simulation,
+                            std::ostream& out) const;
 };
 
 #endif

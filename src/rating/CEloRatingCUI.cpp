@@ -19,6 +19,7 @@
 #include "prediction/CPredictionCUI.h"
 #include "results/NameSuggestions.h"
 #include "rating/CStopwatch.h"
+#include "rating/RatingTables.h"
 #include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {
@@ -297,8 +298,11 @@ int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
 ////////////////////////////////////////////////////////////////////////////
 
 // Progress of the fits goes to standard output, not to the command's
-// stream, so that it shows while the output is redirected.
-std::ostream& CEloRatingCUI::Progress() const { return std::cout; }
+// stream, so that it shows while the output is redirected; a quiet run
+// shows none.
+std::ostream& CEloRatingCUI::Progress() const {
+  return GetRunContext().ProgressStream(std::cout);
+}
 
 // Remarks about the data a command works on, beside its output.
 std::ostream& CEloRatingCUI::Notice() const { return std::cerr; }
@@ -399,7 +403,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   CStopwatch stopwatch;
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   WarnIfNotConverged("mm", outcome, false);
   fRated = true;
   ComputeVariance();
@@ -418,7 +422,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CStopwatch stopwatch;
   const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   WarnIfNotConverged("elostat", outcome, true);
   fRated = true;
   CondensedResults.AddPrior(Prior);
@@ -561,12 +565,14 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   reader.ReadInt("min", filter.MinGames);
   reader.ReadWord(fileName);
   reader.ReadInt("F", fFullRank);
-  if (Refused(reader, out)) return;
+  std::ostream& remarks = RemarkStream(out);
+  if (Refused(reader, remarks)) return;
   if (filter.MinGames < 1) filter.MinGames = 1;
-  if (!fileName.empty() && RefuseReadingOutput(fileName, out)) return;
+  if (!fileName.empty() && RefuseReadingOutput(fileName, remarks)) return;
   if (!ReadNames(fileName, filter.Names)) {
-    ReportError(out) << "Error: line longer than " << MaxTextLineLength / 1024
-                     << " KiB in " << fileName << "\n";
+    ReportError(remarks) << "Error: line longer than "
+                         << MaxTextLineLength / 1024 << " KiB in " << fileName
+                         << "\n";
     return;
   }
   filter.fFullRank = fFullRank != 0;
@@ -574,6 +580,10 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
 
   SortOrder();
   const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteRatingRecords(out, GetTableFormat(), rows);
+    return;
+  }
   std::ios::fmtflags flags = out.flags();
   std::streamsize precision = out.precision();
   const int w = std::max(NameWidth, 4);
@@ -587,6 +597,10 @@ void CEloRatingCUI::ListDetails(std::ostream& out) {
   WarnIfNotRated();
   SortOrder();
   const std::vector<CPlayerRecord> records = PlayerRecords(ListSource(), vOrder);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteDetailRecords(out, GetTableFormat(), records);
+    return;
+  }
   std::ios::fmtflags flags = out.flags();
   std::streamsize precision = out.precision();
   out << std::fixed << std::setprecision(1);

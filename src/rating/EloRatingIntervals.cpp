@@ -17,6 +17,7 @@
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "rating/CStopwatch.h"
+#include "rating/RatingTables.h"
 
 namespace {
 
@@ -104,25 +105,35 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
 }
 
 // Every player's posterior with the other ratings held; the count of players
-// left overwrites itself on one terminal line.
+// left overwrites itself on one terminal line, and the blanks after the
+// elapsed time wipe the last count (a quiet run writes neither).
 void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   int p = -1;
   if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
     return;
   WarnIfDisconnected();
+  std::ostream& remarks = RemarkStream(out);
+  std::ostream& counter = GetRunContext().ProgressStream(remarks);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
   for (int i = GetPlayers(); --i >= 0;) {
     if (i % 10 == 0) {
-      out << i << " left    \r";
-      out.flush();
+      counter << i << " left    \r";
+      counter.flush();
     }
     Model.GetPlayerDist(i, distribution);
     SetInterval(i, distribution);
-    if (i == p) OpenDistribution(distribution, in, out);
+    if (i == p) {
+      OpenDistribution(distribution, in, out);
+      // A failure in the distribution interface ends a run that stops at
+      // the first one: nothing more is computed or written.
+      if (GetRunContext().MustStop()) return;
+    }
   }
-  out << stopwatch.Elapsed() << "              \n";
+  remarks << stopwatch.Elapsed();
+  counter << "              ";
+  remarks << "\n";
   SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
 }
 
@@ -147,7 +158,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     CJointBayesian joint(ResultSet, collection, Model);
     joint.RunComputation();
   }
-  out << stopwatch.Elapsed() << "\n";
+  RemarkStream(out) << stopwatch.Elapsed() << "\n";
   for (int i = GetPlayers(); --i >= 0;) {
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
@@ -192,7 +203,8 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
   reader.ReadInt("f", f);
   reader.ReadInt("p", p);
   reader.ReadInt("w", w);
-  if (Refused(reader, out) || !CheckCovarianceSize(out)) return;
+  std::ostream& remarks = RemarkStream(out);
+  if (Refused(reader, remarks) || !CheckCovarianceSize(remarks)) return;
   WarnIfDisconnected();
   if (!fCovariance) {
     Model.ComputeCovariance();
@@ -210,6 +222,10 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
 
   SortOrder();
   const CSuperiorityTable table = SuperiorityTable(Model.mLOS, vOrder, f, p);
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteSuperiorityRecords(out, GetTableFormat(), table, vName);
+    return;
+  }
   const std::ios::fmtflags flags = out.flags();
   out << std::right << std::setw(NameWidth) << " " << " ";
   for (int c : table.vPlayer)

@@ -16,10 +16,41 @@
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
+#include "results/CTableWriter.h"
 #include "results/EloDataFromFile.h"
 
 namespace {
 const char* const tszShortResult[] = {"0-1", "1/2", "1-0"};
+
+// Games and score of every name, as players lists them.
+void WritePlayerRecords(std::ostream& out, ETableFormat format,
+                        const CResultSet& rs,
+                        const std::vector<std::string>& vName) {
+  const CCondensedResults crs(rs);
+  CTableWriter writer(out, format, {"number", "name", "games", "score"});
+  for (std::size_t i = 0; i < vName.size(); i++) {
+    const bool played = i < std::size_t(crs.GetPlayers());
+    writer.Integer(int64_t(i)).Text(vName[i]);
+    writer.Number(played ? crs.CountGames(int(i)) : 0.0f);
+    writer.Number(played ? crs.Score(int(i)) : 0.0);
+    writer.EndRecord();
+  }
+}
+
+// Every game with its players and its result as PGN writes it.
+void WriteResultRecords(std::ostream& out, ETableFormat format,
+                        const CResultSet& rs,
+                        const std::vector<std::string>& vName) {
+  CTableWriter writer(out, format,
+                      {"game", "white", "white_name", "black", "black_name",
+                       "result"});
+  for (unsigned i = 0; i < rs.GetGames(); i++) {
+    const unsigned w = rs.GetWhite(i), b = rs.GetBlack(i);
+    writer.Integer(i).Integer(w).Text(vName[w]).Integer(b).Text(vName[b]);
+    writer.Text(CPGN::tszResult[rs.GetResult(i)]);
+    writer.EndRecord();
+  }
+}
 }  // namespace
 
 struct CResultSetCUI::Commands {
@@ -163,6 +194,10 @@ void CResultSetCUI::ListNames(std::ostream& out) const {
 }
 
 void CResultSetCUI::ListResults(std::ostream& out) const {
+  if (GetTableFormat() != ETableFormat::Text) {
+    WriteResultRecords(out, GetTableFormat(), rs, vName);
+    return;
+  }
   int width = ComputePlayerWidth();
   std::ios::fmtflags flags = out.flags();
   out << std::right << std::setw(6) << "Game" << std::setw(6) << "White"
@@ -248,7 +283,8 @@ void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& show
     ReportError(out) << "Error: PGN file " << shownName << " is a " << format
                      << ", which cannot be read: unpack it first\n";
   CPGNLex lex(file);
-  EloDataFromFile(lex, rs, vName, std::cerr, [&] {
+  EloDataFromFile(lex, rs, vName, GetRunContext().ProgressStream(std::cerr),
+                  std::cerr, [&] {
     if (file.Damaged())
       ReportError(out) << "Error: PGN file " << shownName << " is damaged after "
                        << file.BytesBeforeDamage() << " bytes\n";
@@ -343,6 +379,10 @@ void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
 
 // Games and score of every name; a name beyond the players has none.
 void CResultSetCUI::ListPlayers(std::ostream& out) const {
+  if (GetTableFormat() != ETableFormat::Text) {
+    WritePlayerRecords(out, GetTableFormat(), rs, vName);
+    return;
+  }
   const int width = ComputePlayerWidth();
   const CCondensedResults crs(rs);
   std::ios::fmtflags flags = out.flags();

@@ -92,6 +92,13 @@ void WriteProgress(std::ostream& progress, unsigned loaded, unsigned long ignore
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
                      std::vector<std::string>& names, std::ostream& progress,
                      const std::function<void()>& beforeSummary) {
+  EloDataFromFile(lex, rs, names, progress, progress, beforeSummary);
+}
+
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names, std::ostream& progress,
+                     std::ostream& summary,
+                     const std::function<void()>& beforeSummary) {
   CPlayerNumbers players(names);
   unsigned long ignored = 0;
   CSTR str;
@@ -109,5 +116,5 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
       WriteProgress(progress, rs.GetGames(), ignored, '\r');
   }
   if (beforeSummary) beforeSummary();
-  WriteProgress(progress, rs.GetGames(), ignored, '\n');
+  WriteProgress(summary, rs.GetGames(), ignored, '\n');
 }

@@ -20,5 +20,11 @@ class CResultSet;
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
                      std::vector<std::string>& names, std::ostream& progress,
                      const std::function<void()>& beforeSummary = nullptr);
+// The same, with the progress lines on a stream of their own (one that
+// swallows them hides the progress and keeps the summary).
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
+                     std::vector<std::string>& names, std::ostream& progress,
+                     std::ostream& summary,
+                     const std::function<void()>& beforeSummary = nullptr);
 
 #endif

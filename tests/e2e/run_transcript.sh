@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the program on one transcript and compares what it wrote.
 #   run_transcript.sh PROGRAM BASE
-# BASE.in is fed to standard input; standard output, standard error and the
+# BASE.in is fed to standard input (nothing when there is no BASE.in); when
+# BASE.args exists, each of its lines is one argument of the program (an
+# empty file: no argument). Standard output, standard error and the
 # exit status must equal BASE.out, BASE.err and BASE.status. The program runs
 # in a fresh directory holding a copy of tests/e2e/fixtures, so scripts name
 # their input files fixtures/... and may create files of their own.
@@ -16,7 +18,16 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 [ -d "$here/fixtures" ] && cp -R "$here/fixtures" "$tmp/fixtures"
 cd "$tmp" || exit 2
-"$prog" < "$here/$name.in" > out.raw 2> err
+input=/dev/null
+[ -f "$here/$name.in" ] && input="$here/$name.in"
+if [ -f "$here/$name.args" ]; then
+  set --
+  while IFS= read -r arg || [ -n "$arg" ]; do set -- "$@" "$arg"; done \
+    < "$here/$name.args"
+  "$prog" "$@" < "$input" > out.raw 2> err
+else
+  "$prog" < "$input" > out.raw 2> err
+fi
 echo $? > status
 sed -E 's/[0-9]{2,}:[0-9]{2}:[0-9]{2},[0-9]{2}/HH:MM:SS,cc/g' out.raw > out
 fail=0

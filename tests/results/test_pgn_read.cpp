@@ -72,6 +72,21 @@ TEST(PGNReadTest, OnlyTheResultTagCounts) {
   EXPECT_EQ(l.progress, Summary(0, 1, '\r') + Summary(2, 3));
 }
 
+// Progress lines (every 1000 games, and after an ignored first game) go
+// to the progress stream, the summary alone to the summary stream.
+TEST(PGNReadTest, ProgressAndSummaryCanGoApart) {
+  std::string text = Game("C", "D", "*", "*");
+  for (int i = 0; i < 1000; i++) text += Game("A", "B", "1-0", "1-0");
+  std::istringstream in(text);
+  CPGNLex lex(in);
+  CResultSet rs;
+  std::vector<std::string> names;
+  std::ostringstream progress, summary;
+  EloDataFromFile(lex, rs, names, progress, summary);
+  EXPECT_EQ(progress.str(), Summary(0, 1, '\r') + Summary(1000, 1, '\r'));
+  EXPECT_EQ(summary.str(), Summary(1000, 1));
+}
+
 TEST(PGNReadTest, NamesAreCutTo63Bytes) {
   Loaded l;
   const std::string long70(70, 'n');
