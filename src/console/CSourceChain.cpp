@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/CCommandLine.h"
 
@@ -50,6 +54,16 @@ bool StartsWithTag(std::istream& file) {
   return c == '[';
 }
 
+// The stream is read from its start, which it is moved back to first.
+bool LooksLikePgn(std::istream& in) {
+  std::string head(6, '\0');
+  in.read(&head[0], std::streamsize(head.size()));
+  head.resize(std::size_t(in.gcount()));
+  in.clear();
+  in.seekg(0);
+  return HasCompressedSignature(head) || StartsWithTag(in);
+}
+
 std::string CheckScript(const std::string& name) {
   const std::string hint = "; see 'elorate --help'\n";
   std::error_code error;
@@ -60,12 +74,7 @@ std::string CheckScript(const std::string& name) {
   if (!file)
     return "elorate: cannot open script " + name + ": " +
            std::strerror(errno) + hint;
-  std::string head(6, '\0');
-  file.read(&head[0], std::streamsize(head.size()));
-  head.resize(std::size_t(file.gcount()));
-  file.clear();
-  file.seekg(0);
-  if (HasCompressedSignature(head) || StartsWithTag(file))
+  if (LooksLikePgn(file))
     return "elorate: " + name + " looks like a PGN file; use -p " + name +
            " (or -e \"readpgn " + name + "\")\n";
   return "";
@@ -96,6 +105,24 @@ std::string CSourceChain::CheckScripts(const std::vector<std::string>& vFile) {
     if (!error.empty()) return error;
   }
   return "";
+}
+
+// Only standard input redirected from a file can be looked at before it is
+// read: its first bytes are read at its offset without moving it. A pipe or
+// a terminal is read as it comes.
+std::string CSourceChain::CheckStandardInput() {
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return "";
+  const off_t offset = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  if (offset < 0) return "";
+  std::string head(ChunkSize, '\0');
+  const ssize_t n = pread(STDIN_FILENO, &head[0], head.size(), offset);
+  if (n <= 0) return "";
+  head.resize(std::size_t(n));
+  std::istringstream start(head);
+  if (!LooksLikePgn(start)) return "";
+  return "elorate: standard input looks like a PGN file; use -p /dev/stdin "
+         "(or -e \"readpgn /dev/stdin\")\n";
 }
 
 bool CSourceChain::CurrentSourceIsRewindable() const {

@@ -50,6 +50,9 @@ class CSourceChain : public std::streambuf {
   // with the signature of a gzip, bzip2, xz or zstd file). Returns an empty
   // string when all are fine, else the line to write on standard error.
   static std::string CheckScripts(const std::vector<std::string>& vFile);
+  // The same check of standard input given as a script ("-"), when it is
+  // redirected from a file.
+  static std::string CheckStandardInput();
 
  protected:
   int_type underflow() override;

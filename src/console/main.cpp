@@ -27,6 +27,12 @@ std::unique_ptr<CLineEditorStream> LineEditorForTerminal(
       CLineEditor::HistoryFileFromEnvironment());
 }
 
+bool ReadsStandardInputAsScript(const CCommandLine& commandLine) {
+  for (const CCommandLine::SSource& s : commandLine.Sources())
+    if (s.Kind == CCommandLine::StandardInput) return true;
+  return false;
+}
+
 // 0 when every command succeeded and standard output took all it was given.
 int RunStatus(const CRunContext& run) {
   std::cout.flush();
@@ -49,7 +55,9 @@ int main(int argc, char** argv) {
     std::cout << "elorate " << ELORATE_VERSION << "\n";
     return 0;
   }
-  const std::string refused = CSourceChain::CheckScripts(commandLine.ScriptFiles());
+  std::string refused = CSourceChain::CheckScripts(commandLine.ScriptFiles());
+  if (refused.empty() && ReadsStandardInputAsScript(commandLine))
+    refused = CSourceChain::CheckStandardInput();
   if (!refused.empty()) {
     std::cerr << refused;
     return UsageErrorStatus;
