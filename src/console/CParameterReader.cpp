@@ -110,12 +110,14 @@ bool CParameterReader::ReadUnsigned(const char* parameterName,
   return true;
 }
 
-bool CParameterReader::ReadDouble(const char* parameterName, double& value) {
+template <class T>
+bool CParameterReader::ReadReal(const char* parameterName, T& value,
+                                T (*convert)(const char*, char**)) {
   if (Failed()) return false;
   std::string word;
   if (!NextWord(word)) return true;
   char* end = nullptr;
-  const double x = std::strtod(word.c_str(), &end);
+  const T x = convert(word.c_str(), &end);
   if (!HasOnlyDecimalCharacters(word) || end == word.c_str() || *end)
     return Refuse(word, "not a number", parameterName);
   // Too small a number reads as 0 or a subnormal; too large is refused.
@@ -125,18 +127,12 @@ bool CParameterReader::ReadDouble(const char* parameterName, double& value) {
   return true;
 }
 
+bool CParameterReader::ReadDouble(const char* parameterName, double& value) {
+  return ReadReal<double>(parameterName, value, std::strtod);
+}
+
 bool CParameterReader::ReadFloat(const char* parameterName, float& value) {
-  if (Failed()) return false;
-  std::string word;
-  if (!NextWord(word)) return true;
-  char* end = nullptr;
-  const float x = std::strtof(word.c_str(), &end);
-  if (!HasOnlyDecimalCharacters(word) || end == word.c_str() || *end)
-    return Refuse(word, "not a number", parameterName);
-  if (!std::isfinite(x))
-    return Refuse(word, "out of range", parameterName);
-  value = x;
-  return true;
+  return ReadReal<float>(parameterName, value, std::strtof);
 }
 
 bool CParameterReader::ReadWord(std::string& word) {

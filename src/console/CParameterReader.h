@@ -45,6 +45,10 @@ class CParameterReader {
   bool NextWord(std::string& word);
   bool Refuse(const std::string& word, const char* problem,
               const char* parameterName);
+  // A floating-point word converted by convert (strtod, strtof) in full.
+  template <class T>
+  bool ReadReal(const char* parameterName, T& value,
+                T (*convert)(const char*, char**));
 };
 
 // The accepted values of a setting. A bound may be infinite (no bound). The
