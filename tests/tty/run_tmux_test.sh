@@ -4,7 +4,8 @@
 # and the screen is read with capture-pane.
 #   run_tmux_test.sh PROGRAM
 # Types "echo hello", recalls it with the Up arrow, ends with "x"; then checks
-# the history file and that a second session recalls the first one's lines.
+# the history file and that a second session recalls the first one's lines
+# (Up arrow, Ctrl-R) and edits a line with the Left arrow.
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -75,15 +76,26 @@ if ! grep -q -x -e 'echo hello' -e 'echo\\040hello' "$history" ||
   fail=1
 fi
 
-# A new session finds the old lines: Up, Up recalls "echo hello".
+# A new session finds the old lines: Up, Up recalls "echo hello". Then a
+# line is mended with the Left arrow, and Ctrl-R finds "echo hello" again by
+# a part of it.
 start
 t send-keys -t test Up Up Enter
 wait_for "hello" 1
 wait_for "ResultSet>" 1
+t send-keys -t test "echo wrld" Left Left Left "o" Enter
+wait_for "world" 1
+wait_for "ResultSet>" 1
+t send-keys -t test C-r "hel"
+t send-keys -t test Enter
+wait_for "hello" 2
+wait_for "ResultSet>" 1
 t send-keys -t test "x" Enter
 wait_for "[exit 0]" 1
-if [ "$(count "ResultSet>echo hello")" -ne 1 ] || [ "$(count "ResultSet>x")" -ne 1 ]; then
-  echo "second session: the recalled line is not shown after the prompt:"
+if [ "$(count "ResultSet>echo hello")" -ne 2 ] ||
+   [ "$(count "ResultSet>echo world")" -ne 1 ] ||
+   [ "$(count "ResultSet>x")" -ne 1 ]; then
+  echo "second session: a recalled or mended line is not shown after the prompt:"
   screen
   fail=1
 fi
