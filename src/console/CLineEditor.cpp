@@ -1,5 +1,6 @@
 #include "console/CLineEditor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,12 @@ void CLineEditor::Remember(const std::string& line) {
   sPreviousLine = line;
 #ifdef ELORATE_HAVE_LIBEDIT
   add_history(line.c_str());
-  if (!sHistoryFile.empty() && write_history(sHistoryFile.c_str()) == 0)
+  if (sHistoryFile.empty()) return;
+  // A new file is made private before the first line is written into it.
+  const int fd = open(sHistoryFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+  if (fd >= 0) close(fd);
+  if (write_history(sHistoryFile.c_str()) == 0)
     chmod(sHistoryFile.c_str(), S_IRUSR | S_IWUSR);
 #endif
 }

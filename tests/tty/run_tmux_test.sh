@@ -75,6 +75,12 @@ if ! grep -q -x -e 'echo hello' -e 'echo\\040hello' "$history" ||
   cat "$history"
   fail=1
 fi
+# The lines name files: only the owner may read them.
+mode=$(stat -c %a "$history")
+if [ "$mode" != 600 ]; then
+  echo "history file has mode $mode, not 600"
+  fail=1
+fi
 
 # A new session finds the old lines: Up, Up recalls "echo hello". Then a
 # line is mended with the Left arrow, and Ctrl-R finds "echo hello" again by
