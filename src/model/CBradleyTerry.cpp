@@ -380,16 +380,23 @@ void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
   if (mCovariance.GetRows() != n || mCovariance.GetColumns() != n)
     ComputeCovariance();
   mLOS.SetSize(n, n);
-  const CMatrix& c = mCovariance;
   for (int i = n; --i >= 1;)
     for (int j = i; --j >= 0;) {
-      const double v =
-          c.Element(j, j) + c.Element(i, i) - c.Element(j, i) - c.Element(i, j);
-      const double x = (velo[j] - velo[i]) / std::sqrt(2 * v);
-      mLOS.Element(i, j) = std::erfc(x) / 2;
-      mLOS.Element(j, i) = std::erfc(-x) / 2;
+      mLOS.Element(i, j) = LikelihoodOfSuperiority(mCovariance, i, j);
+      mLOS.Element(j, i) = LikelihoodOfSuperiority(mCovariance, j, i);
     }
   for (int i = 0; i < n; i++) mLOS.Element(i, i) = 0;
+}
+
+// Computed from the higher-numbered player's side, so that both orders of
+// a pair use the same variance of the difference.
+double CBradleyTerry::LikelihoodOfSuperiority(const CMatrix& mCov, int i,
+                                              int j) const {
+  const int high = std::max(i, j), low = std::min(i, j);
+  const double v = mCov.Element(low, low) + mCov.Element(high, high) -
+                   mCov.Element(low, high) - mCov.Element(high, low);
+  const double x = (velo[low] - velo[high]) / std::sqrt(2 * v);
+  return std::erfc(i == high ? x : -x) / 2;
 }
 
 // 95% bounds of the mean score, turned into Elo distances from the rating.

@@ -79,6 +79,9 @@ class CBradleyTerry {
   // The same covariance into another matrix, mCovariance left as it is.
   void ComputeCovariance(CMatrix& mResult) const;
   void ComputeLikelihoodOfSuperiority();
+  // Probability that player i is stronger than player j (i != j), from the
+  // covariance given; the same for (i, j) and (j, i) whatever their order.
+  double LikelihoodOfSuperiority(const CMatrix& mCov, int i, int j) const;
   void ELOstatIntervals(double* pdLower, double* pdUpper) const;
 
  private:

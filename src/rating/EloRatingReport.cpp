@@ -1,7 +1,6 @@
 // The report command of the rating interface: the list, the model and the
 // likelihood of superiority of the leaders as one HTML page.
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "console/CParameterReader.h"
@@ -91,11 +90,8 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
     for (int b = 0; b < n; b++) {
       if (a == b) continue;
       const int i = rows[size_t(a)].Player, j = rows[size_t(b)].Player;
-      const double v = mCovariance.Element(i, i) + mCovariance.Element(j, j) -
-                       mCovariance.Element(i, j) - mCovariance.Element(j, i);
-      const double x = (model.velo[size_t(j)] - model.velo[size_t(i)]) /
-                       std::sqrt(2 * v);
-      los.vProbability[size_t(a) * size_t(n) + size_t(b)] = std::erfc(x) / 2;
+      los.vProbability[size_t(a) * size_t(n) + size_t(b)] =
+          model.LikelihoodOfSuperiority(mCovariance, i, j);
     }
   return los;
 }
