@@ -93,11 +93,7 @@ void CEloRatingCUI::PlotDraws(const char* parameters, std::ostream& out) {
   const CDrawRatePlot plot(ResultSet, Model.velo, d);
   Notice() << plot.GetKeptGames() << " games left after filtering\n";
   if (plot.CountGroups(n) == 0) return;
-  // Only a group needs the grid of its draw rate.
-  if (Resolution < 1) {
-    ReportError(out) << "Error: the resolution must be positive\n";
-    return;
-  }
+  // The resolution, checked when it was set, is at least 1.
   for (const CDrawRateGroup& g : plot.Groups(n, Resolution, Confidence))
     out << g.MeanRating << " " << g.DrawRate << " " << g.Lower << " "
         << g.Upper << "\n";
