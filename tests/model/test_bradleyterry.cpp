@@ -314,6 +314,19 @@ void ExpectELOstatFixedPoint(const CResultSet& rs, int clamped) {
   EXPECT_NEAR(0, weighted, 1e-6);
 }
 
+// Every game links player 0 to one of four others, colours alternating.
+CResultSet Gauntlet() {
+  CResultSet rs;
+  const unsigned tResult[] = {2, 1, 0, 2, 2, 1, 1, 0, 2};
+  for (int g = 0; g < 9; g++) {
+    if (g % 2)
+      rs.Append(0, 1 + g % 4, tResult[g]);
+    else
+      rs.Append(1 + g % 4, 0, tResult[g]);
+  }
+  return rs;
+}
+
 }  // namespace
 
 // A tournament where player 3 wins every game: his rating stands 600 (the
@@ -332,14 +345,7 @@ TEST(BradleyTerry, ELOstatFixedPoint) {
 // Every game of a gauntlet links player 0 to the field: a plain iteration
 // swings between two arrays and must still end at the fixed point.
 TEST(BradleyTerry, ELOstatGauntlet) {
-  CResultSet rs;
-  const unsigned tResult[] = {2, 1, 0, 2, 2, 1, 1, 0, 2};
-  for (int g = 0; g < 9; g++) {
-    if (g % 2)
-      rs.Append(0, 1 + g % 4, tResult[g]);
-    else
-      rs.Append(1 + g % 4, 0, tResult[g]);
-  }
+  const CResultSet rs = Gauntlet();
   ExpectELOstatFixedPoint(rs, -1);
 }
 
@@ -386,14 +392,7 @@ TEST(BradleyTerry, FitsSayWhetherTheyConverged) {
 // The two-way swing of a gauntlet runs to the limit, and its settled ratings
 // are a fixed point: converged.
 TEST(BradleyTerry, ELOstatGauntletCountsAsConverged) {
-  CResultSet rs;
-  const unsigned tResult[] = {2, 1, 0, 2, 2, 1, 1, 0, 2};
-  for (int g = 0; g < 9; g++) {
-    if (g % 2)
-      rs.Append(0, 1 + g % 4, tResult[g]);
-    else
-      rs.Append(1 + g % 4, 0, tResult[g]);
-  }
+  const CResultSet rs = Gauntlet();
   CCondensedResults crs(rs);
   CBradleyTerry bt(crs);
   const CFitOutcome outcome = bt.ELOstat(1e-5);
