@@ -34,7 +34,6 @@ class CEloRatingCUI : public CConsoleUI {
   enum class IntervalMethod {
     None, Variance, ELOstat, Covariance, ExactDist, JointDist
   };
-  IntervalMethod GetIntervalMethod() const { return Method; }
   // What the HTML report shows of the current list and model.
   CHtmlReportData ReportData() const;
 
