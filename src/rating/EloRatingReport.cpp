@@ -123,7 +123,7 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
 
 // report <file>: the rest of the line names the file, so that a name may
 // hold inner blanks; trailing ones are dropped. The page replaces the file
-// only once it is complete.
+// only once it is complete, and never replaces a script being read.
 void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
   std::string name = CParameterReader(parameters).Rest();
   name.erase(name.find_last_not_of(" \t\r\n") + 1);
@@ -135,6 +135,13 @@ void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
   CSafeOutputFile file;
   if (!file.Open(name)) {
     ReportError(out) << "Error: could not write " << name << "\n";
+    return;
+  }
+  // As for an output redirection: a script being read is never replaced.
+  if (GetRunContext().IsBeingRead(file.Identity())) {
+    file.Abandon();
+    ReportError(out) << "Error: the output would replace a file being read: "
+                     << name << "\n";
     return;
   }
   CHtmlReport(data).Write(file.Stream());

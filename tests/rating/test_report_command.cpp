@@ -297,6 +297,18 @@ TEST(ReportCommand, Errors) {
     EXPECT_EQ(c.message, Command(cui, "report", c.parameters.c_str()));
     EXPECT_TRUE(cui.CommandFailed()) << c.parameters;
   }
+  // A script being read is left as it was.
+  const std::string script = testing::TempDir() + "report_script.txt";
+  std::ofstream(script) << "elo\nreport " << script << "\n";
+  cui.ClearCommandFailed();
+  cui.GetRunContext().StartReading(FileIdentity::OfName(script));
+  EXPECT_EQ("Error: the output would replace a file being read: " + script +
+                "\n",
+            Command(cui, "report", script.c_str()));
+  cui.GetRunContext().StopReading();
+  EXPECT_TRUE(cui.CommandFailed());
+  EXPECT_EQ("elo\nreport " + script + "\n", ReadFile(script));
+  std::remove(script.c_str());
   if (access("/dev/full", W_OK) == 0) {
     cui.ClearCommandFailed();
     EXPECT_EQ("Error: could not write /dev/full\n",
