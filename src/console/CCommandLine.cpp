@@ -1,5 +1,7 @@
 #include "console/CCommandLine.h"
 
+#include "results/CTableWriter.h"
+
 namespace {
 
 enum EOption {
@@ -89,12 +91,14 @@ bool CCommandLine::TakeValue(int option, const std::string& shownName,
     case OptVersion: fVersion = true; break;
     case OptExecute: vSource.push_back({CommandText, value}); break;
     case OptPgn: vSource.push_back({CommandText, "readpgn " + value}); break;
-    case OptFormat:
-      if (value != "text" && value != "csv" && value != "json")
+    case OptFormat: {
+      ETableFormat format;
+      if (!ParseTableFormat(value, format))
         return Fail("unknown format '" + value + "' for '" + shownName +
                     "' (text, csv or json)");
       sFormat = value;
       break;
+    }
   }
   return true;
 }

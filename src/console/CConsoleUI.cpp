@@ -485,7 +485,7 @@ void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
   fPrompt = 0;
   for (int i = 0; i < n && !run.MustStop(); i++) {
     MainLoop(in, out);
-    if (i + 1 < n && !Rewind(in, chain)) {
+    if (i + 1 < n && !Rewind(in)) {
       ReportError(out)
           << "Error: this input cannot be read again; myself ran it once\n";
       break;
@@ -499,10 +499,10 @@ void CConsoleUI::RunMyself(int n, std::istream& in, std::ostream& out) {
   }
 }
 
-// Moves the input back to its beginning, clearing its end-of-input state.
-bool CConsoleUI::Rewind(std::istream& in, CSourceChain* chain) {
+// Moves the input back to its beginning, clearing its end-of-input state. A
+// chain of sources takes seekg(0) as a rewind of the source being read.
+bool CConsoleUI::Rewind(std::istream& in) {
   in.clear();
-  if (chain != nullptr) return chain->CurrentSourceIsRewindable() && chain->Rewind();
   in.seekg(0);
   if (!in.fail()) return true;
   in.clear();

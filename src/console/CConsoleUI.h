@@ -15,8 +15,6 @@
 #include "console/CRunContext.h"
 #include "results/CTableWriter.h"
 
-class CSourceChain;
-
 class CConsoleUI {
  public:
   enum { Modal = 0, Normal = 1, Permanent = 2 };
@@ -154,7 +152,7 @@ class CConsoleUI {
   void PrintSeparator(std::ostream& out) const;
   void ListChildren(std::ostream& out);
   void RunMyself(int n, std::istream& in, std::ostream& out);
-  static bool Rewind(std::istream& in, CSourceChain* chain);
+  static bool Rewind(std::istream& in);
   void RunShell(const char* command, std::ostream& out) const;
   void GetSetTableFormat(const char* parameters, std::ostream& out);
 };

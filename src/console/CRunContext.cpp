@@ -98,11 +98,6 @@ void CRunContext::StartWriting(const FileIdentity& file, std::ostream& stream,
 
 void CRunContext::StopWriting() { vWriting.pop_back(); }
 
-const FileIdentity& CRunContext::OutputIdentity() const {
-  static const FileIdentity none;
-  return vWriting.empty() ? none : vWriting.back().file;
-}
-
 bool CRunContext::IsBeingWritten(const std::string& fileName) const {
   FileIdentity file = FileIdentity::OfName(fileName);
   for (const COutput& writing : vWriting)

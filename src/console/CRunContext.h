@@ -32,7 +32,6 @@ class CRunContext {
   // command entered is left.
   bool EnterCommand();
   void LeaveCommand();
-  int GetNesting() const { return Nesting; }
 
   // The inputs that myself is repeating at the moment, innermost last.
   bool IsRepeating(const std::istream& in) const;
@@ -54,9 +53,6 @@ class CRunContext {
   void StartWriting(const FileIdentity& file, std::ostream& stream,
                     bool fToTemporary);
   void StopWriting();
-  // The file of the innermost output redirection; not known when there is
-  // none (or it is a new file).
-  const FileIdentity& OutputIdentity() const;
   bool IsBeingWritten(const std::string& fileName) const;
   // The stream an error message written to out goes to: out itself, or,
   // when out is an output redirection to a temporary, a stream writing to

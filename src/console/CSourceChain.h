@@ -30,7 +30,6 @@ class CSourceChain : public std::streambuf {
   // a script; without it a last unfinished line stays unfinished.
   void AddStandardInput(bool finishLastLine);
 
-  std::size_t SourceCount() const { return vSource.size(); }
   // The source being read; after the end of the last source, the last one.
   std::size_t CurrentSource() const { return iCurrent; }
   // True when the source being read is a regular file (a script, or a

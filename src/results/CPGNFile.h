@@ -27,7 +27,6 @@ class CPGNFile : public CPGNInput {
   // opened (a directory included); the input is then empty.
   bool Open(const std::string& path);
 
-  Format GetFormat() const { return FileFormat; }
   // The name of an archive format that cannot be read, or null.
   const char* RefusedFormat() const;
 

@@ -284,7 +284,7 @@ void CPGNLex::SkipInBlock(bool& othersBefore) {
 
 // The commonest characters of engine games (move letters, blanks, comments,
 // move numbers) are tested first, one by one: a single jump on the
-// character is mispredicted far more often.
+// character is mispredicted far more often. The rest go through the switch.
 int CPGNLex::ReadNextTokenKind() {
   for (;;) {
     int c = Char;
@@ -310,21 +310,14 @@ int CPGNLex::ReadNextTokenKind() {
     switch (c) {
       case -1:
         return TOK_EOF;
-      case ' ':
       case '\t':
         NextChar();
-        break;
-      case '\n':
-        // "%" as the first character of a line makes it an escape line.
-        if (NextChar() == '%') SkipRestOfLine();
         break;
       case ';':
         SkipRestOfLine();
         break;
       case '"':
         return fKeepText ? ReadString() : SkipString();
-      case '{':
-        return fKeepText ? ReadComment() : SkipComment();
       case '[':
         NextChar();
         return TOK_OpenBracket;
@@ -343,9 +336,6 @@ int CPGNLex::ReadNextTokenKind() {
       case '>':
         NextChar();
         return TOK_CloseAngle;
-      case '.':
-        NextChar();
-        return TOK_Period;
       case '*':
         NextChar();
         Value = 3;
@@ -360,11 +350,6 @@ int CPGNLex::ReadNextTokenKind() {
         NextChar();
         return TOK_NAG;
       default:
-        if (IsDigit(Char)) return ReadNumberOrResult();
-        if (IsLetter(Char)) {
-          ReadSymbol();
-          return TOK_Symbol;
-        }
         NextChar();  // any other character is skipped
         break;
     }

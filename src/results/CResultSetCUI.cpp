@@ -363,12 +363,13 @@ void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
   }
   const CCondensedResults crs(rs);
   if (p >= crs.GetPlayers() || crs.GetOpponents(p) == 0) {
-    ReportError(out) << "Error: player " << p << " has no games";
+    std::ostream& error = ReportError(out) << "Error: player " << p
+                                           << " has no games";
     const CPlayerGroups groups = FindPlayerGroups(crs);
     if (groups.GetGroups() > 0)
-      out << "; \"connect " << groups.vFirstPlayer[0]
-          << "\" keeps the largest group (" << groups.vSize[0] << " players)";
-    out << "\n";
+      error << "; \"connect " << groups.vFirstPlayer[0]
+            << "\" keeps the largest group (" << groups.vSize[0] << " players)";
+    error << "\n";
     return;
   }
   unsigned player = rs.Connect(unsigned(p), forbidden, vName);

@@ -2,6 +2,8 @@
 // format was changed before.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,4 +51,30 @@ TEST(MaintenancePlayersTable, CountsUseTheStreamPrecision) {
                 "   2 no games            0       0 \n");
   EXPECT_EQ(three.precision(), 3);
   EXPECT_EQ(three.flags() & std::ios::floatfield, std::ios::fixed);
+}
+
+// A refused connect whose output goes to a file: the failure removes the
+// file's new contents, and the whole message, proposal included, still
+// reaches standard error as one line.
+TEST(MaintenanceConnect, RefusalIntoAFileReachesStandardErrorWhole) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() /
+                        ("elorate_connect_" + std::to_string(std::random_device()()));
+  CResultSet rs;
+  rs.Append(0, 1, 2);
+  std::vector<std::string> names = {"a", "b", "lone"};
+  CResultSetCUI cui(rs, names);
+  cui.SetPrompt(false);
+  std::istringstream in("connect 2 >" + file.string() + "\n");
+  std::ostringstream out;
+  testing::internal::CaptureStderr();
+  cui.EnterParseAndProcess(in, out, &out);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors,
+            "Error: player 2 has no games; \"connect 0\" keeps the largest "
+            "group (2 players)\n");
+  EXPECT_TRUE(cui.CommandFailed());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(rs.GetGames(), 1u);
+  fs::remove(file);
 }
