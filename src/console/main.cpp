@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A script named on the command line counts as being read for the whole
+  // run, so that no redirection replaces it (before or while it runs).
+  for (const std::string& script : commandLine.ScriptFiles())
+    run.StartReading(FileIdentity::OfName(script));
   CSourceStream sources(typed.rdbuf());
   AddCommandLineSources(sources.Chain(), commandLine);
   if (editor) run.SetLineEditor(&sources, &editor->Editor());
