@@ -1,6 +1,6 @@
 #include "console/CCommandLine.h"
 
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 namespace {
 

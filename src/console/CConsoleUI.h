@@ -13,7 +13,7 @@
 #include "console/CList.h"
 #include "console/CParameterReader.h"
 #include "console/CRunContext.h"
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 class CConsoleUI {
  public:

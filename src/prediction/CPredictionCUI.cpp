@@ -10,7 +10,7 @@
 #include "prediction/CTournamentSimulation.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSetCUI.h"
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 namespace {
 // Rating and spread of a player who is not in the rating list.

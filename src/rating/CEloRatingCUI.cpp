@@ -19,7 +19,7 @@
 #include "prediction/CPredictionCUI.h"
 #include "results/NameSuggestions.h"
 #include "rating/CStopwatch.h"
-#include "rating/RatingTables.h"
+#include "report/RatingTables.h"
 #include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {

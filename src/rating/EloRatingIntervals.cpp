@@ -17,7 +17,7 @@
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "rating/CStopwatch.h"
-#include "rating/RatingTables.h"
+#include "report/RatingTables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/PlayerGroups.h"
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
-#include "rating/CHtmlReport.h"
+#include "report/CHtmlReport.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 #include "results/EloDataFromFile.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rating/CHtmlReport.h"
+#include "report/CHtmlReport.h"
 
 namespace report_fixture {
 

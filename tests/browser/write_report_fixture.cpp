@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/ReportFixture.h"
-#include "rating/CHtmlReport.h"
+#include "report/CHtmlReport.h"
 
 namespace {
 

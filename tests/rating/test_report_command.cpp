@@ -13,7 +13,7 @@
 
 #include "CommandOutput.h"
 #include "rating/CEloRatingCUI.h"
-#include "rating/CHtmlReport.h"
+#include "report/CHtmlReport.h"
 #include "results/CResultSet.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "results/TextEncoding.h"
+#include "report/TextEncoding.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "browser/ReportFixture.h"
-#include "rating/CHtmlReport.h"
-#include "results/TextEncoding.h"
+#include "report/CHtmlReport.h"
+#include "report/TextEncoding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "results/TextEncoding.h"
+#include "report/TextEncoding.h"
 
 TEST(Utf8FromBytes, KeepsUtf8AndReadsOtherBytesAsLatin1) {
   const struct {

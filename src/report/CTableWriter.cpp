@@ -1,10 +1,10 @@
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 #include <charconv>
 #include <cmath>
 #include <ostream>
 
-#include "results/TextEncoding.h"
+#include "report/TextEncoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rating/CHtmlReport.h"
+#include "report/CHtmlReport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "results/TextEncoding.h"
+#include "report/TextEncoding.h"
 
 namespace {
 

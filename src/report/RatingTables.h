@@ -1,5 +1,5 @@
 // The tables of the rating interface as CSV or JSON (see
-// results/CTableWriter.h): the rating list, each player's record against
+// report/CTableWriter.h): the rating list, each player's record against
 // every opponent, and the likelihoods of superiority.
 #ifndef ELORATE_RATINGTABLES_H
 #define ELORATE_RATINGTABLES_H
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/RatingList.h"
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 // rank,name,elo,diff,plus,minus,games,score,opponents,draws,wins,won,lost,
 // drawn: one record per row; score, draws and wins are fractions of the

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "results/CTableWriter.h"
+#include "report/CTableWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rating/RatingTables.h"
+#include "report/RatingTables.h"
 
 void WriteRatingRecords(std::ostream& out, ETableFormat format,
                         const std::vector<CRatingRow>& rows) {
