@@ -8,6 +8,7 @@
 #include "console/CConsoleUI.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
@@ -86,18 +87,10 @@ int CTableUI::ProcessCommand(const char* command, const char* parameters,
   return CConsoleUI::ProcessCommand(command, parameters, in, out);
 }
 
-std::string Answer(CConsoleUI& ui, const char* command,
-                   const char* parameters = "", const char* input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  ui.ProcessCommand(command, parameters, in, out);
-  return out.str();
-}
-
 // Runs every line of the script at ui, without prompts, and returns what
 // was written.
 std::string RunLines(CConsoleUI& ui, const std::string& script) {
-  Answer(ui, "prompt", "off");
+  Command(ui, "prompt", "off");
   std::istringstream in(script);
   std::ostringstream out;
   ui.MainLoop(in, out);
@@ -106,20 +99,20 @@ std::string RunLines(CConsoleUI& ui, const std::string& script) {
 
 TEST(CommandTableTest, DispatchesItsOwnWordsBeforeTheUniversalOnes) {
   CTableUI ui;
-  EXPECT_EQ(Answer(ui, "set", "7"), "7\n");
+  EXPECT_EQ(Command(ui, "set", "7"), "7\n");
   EXPECT_EQ(ui.Value, 7);
-  EXPECT_EQ(Answer(ui, "p"), "own p\n");
-  EXPECT_EQ(Answer(ui, "hidden"), "hidden\n");
-  EXPECT_EQ(Answer(ui, "echo", "a b"), "a b\n");
-  EXPECT_EQ(Answer(ui, "Set"), "Unknown command: Set\ntype '?' for help\n");
+  EXPECT_EQ(Command(ui, "p"), "own p\n");
+  EXPECT_EQ(Command(ui, "hidden"), "hidden\n");
+  EXPECT_EQ(Command(ui, "echo", "a b"), "a b\n");
+  EXPECT_EQ(Command(ui, "Set"), "Unknown command: Set\ntype '?' for help\n");
 }
 
 TEST(CommandTableTest, HelpIsTheUniversalHelpThenTheSectionInItsOwnOrder) {
   CTableUI ui;
   CPlainUI plain;
-  const std::string universal = Answer(plain, "?");
+  const std::string universal = Command(plain, "?");
   ASSERT_EQ(universal.rfind("\nSyntax for command lines\n", 0), 0u);
-  EXPECT_EQ(Answer(ui, "?"),
+  EXPECT_EQ(Command(ui, "?"),
             universal +
                 "Table commands\n"
                 "~~~~~~~~~~~~~~\n"
@@ -195,7 +188,7 @@ TEST(FailureTest, EveryUniversalErrorMarksItsLineAsFailed) {
   for (const Case& c : tCase) {
     SCOPED_TRACE(c.line);
     CPlainUI ui(nullptr, c.status);
-    Answer(ui, "prompt", "off");
+    Command(ui, "prompt", "off");
     std::istringstream in(std::string(c.line) + "\n");
     std::ostringstream out;
     ui.EnterParseAndProcess(in, out, &out);
@@ -207,7 +200,7 @@ TEST(FailureTest, EveryUniversalErrorMarksItsLineAsFailed) {
 
 TEST(FailureTest, AGoodLineClearsTheFlagButNotTheCount) {
   CPlainUI ui;
-  Answer(ui, "prompt", "off");
+  Command(ui, "prompt", "off");
   std::istringstream in("nosuch\n! false\necho fine\n");
   std::ostringstream out;
   ui.EnterParseAndProcess(in, out, &out);
@@ -222,8 +215,8 @@ TEST(FailureTest, AGoodLineClearsTheFlagButNotTheCount) {
 // myself on an input it is already repeating.
 TEST(FailureTest, RepeatingAnInputFromWithinItselfFails) {
   CPlainUI ui;
-  Answer(ui, "prompt", "off");
-  EXPECT_EQ(Answer(ui, "myself", "1", "myself 1\n"),
+  Command(ui, "prompt", "off");
+  EXPECT_EQ(Command(ui, "myself", "1", "myself 1\n"),
             "Error: myself is already repeating this input\n");
   EXPECT_TRUE(ui.CommandFailed());
 }
@@ -234,7 +227,7 @@ TEST(FailureTest, FailuresInsideChildInterfacesReachTheRoot) {
   CResultSet rs;
   std::vector<std::string> names;
   CResultSetCUI root(rs, names);
-  Answer(root, "prompt", "off");
+  Command(root, "prompt", "off");
   std::istringstream in(
       "elo\nprediction\nresults\nremoveresult 0\necho inside\nx\n"
       "simulations 0\nx\nx\necho after\n");
@@ -269,7 +262,7 @@ TEST(FailureTest, ResultSetErrorsAreReported) {
     rs.Append(0, 1, 2);
     CResultSetCUI ui(rs, names);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Answer(ui, c.command, c.parameters), c.text);
+    EXPECT_EQ(Command(ui, c.command, c.parameters), c.text);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ui.CommandFailed());
   }
@@ -296,8 +289,8 @@ TEST(StopTest, TheFirstFailureEndsTheRunAtEveryDepth) {
 // commands, while another root's run is not affected.
 TEST(NestingTest, TheLimitBelongsToTheRun) {
   CPlainUI deep, other;
-  Answer(deep, "prompt", "off");
-  Answer(other, "prompt", "off");
+  Command(deep, "prompt", "off");
+  Command(other, "prompt", "off");
   for (int i = 0; i < CRunContext::MaxNesting; i++)
     ASSERT_TRUE(deep.GetRunContext().EnterCommand());
   std::istringstream in("echo a\necho a\n");
@@ -314,7 +307,7 @@ TEST(NestingTest, TheLimitBelongsToTheRun) {
 // Child interfaces and myself each count one level.
 TEST(NestingTest, ChildrenAndMyselfCountLevels) {
   CTableUI root;
-  Answer(root, "prompt", "off");
+  Command(root, "prompt", "off");
   std::istringstream in("open\nmyself\nopen\nx\n");
   std::ostringstream out;
   // open (1) -> myself (2) -> open (3) -> x (4) reach the limit exactly;

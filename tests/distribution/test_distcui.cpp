@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ struct CSmall {
     d.vProbability = {0.25, 0.5, 0.25};
   }
 };
-
-std::string Command(CCDistributionCUI& cui, const char* command,
-                    const char* parameters, int expectedCode = 0) {
-  return CommandOutput(cui, command, parameters, "", 6, expectedCode);
-}
 
 TEST(DistributionCUI, Commands) {
   CSmall small;
@@ -56,7 +51,7 @@ TEST(DistributionCUI, Commands) {
   for (const auto& c : cases)
     EXPECT_EQ(c.output, Command(cui, c.command, c.parameters))
         << c.command << " " << c.parameters;
-  EXPECT_EQ("", Command(cui, "x", "", 1));
+  EXPECT_EQ("", Command(cui, "x", "", "", 1));
 }
 
 TEST(DistributionCUI, HelpFollowsTheUniversalCommands) {

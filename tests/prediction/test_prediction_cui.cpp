@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
 #include "prediction/CPredictionCUI.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
+#include "support/CommandOutput.h"
 
 namespace {
-
-std::string Command(CConsoleUI& cui, const char* command,
-                    const char* parameters = "", const char* input = "") {
-  return CommandOutput(cui, command, parameters, input);
-}
 
 // A rating list in which "Ann" occurs twice, "Dee" has no games and "Extra"
 // has a name but is beyond the model's players.

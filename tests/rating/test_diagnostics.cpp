@@ -5,47 +5,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
 const double A = 32.8;  // default advantage
 const double D = 97.3;  // default draw Elo
-
-// Runs one command; numbers come out with 17 significant digits, so that
-// they can be compared closely.
-std::string Cmd(CEloRatingCUI& cui, const char* command,
-                const std::string& parameters = "") {
-  return CommandOutput(cui, command, parameters, "", 17);
-}
-
-// Runs one command and also returns what it wrote to standard error.
-std::string RunCapturingErrors(CEloRatingCUI& cui, const char* command,
-                               const std::string& parameters,
-                               std::string& errors) {
-  std::ostringstream captured;
-  std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
-  std::string out = Cmd(cui, command, parameters);
-  std::cerr.rdbuf(old);
-  errors = captured.str();
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream is(text);
-  for (std::string line; std::getline(is, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<double> Numbers(const std::string& line) {
   std::vector<double> v;
@@ -76,7 +49,7 @@ struct CFixture {
       std::ostringstream text;
       text.precision(17);
       text << p << " " << elo[p];
-      Cmd(cui, "elo", text.str());
+      PreciseCommand(cui, "elo", text.str());
     }
   }
   double Delta(unsigned g) const {
@@ -121,7 +94,8 @@ TEST(DiagnosticsP, WritesItsParametersAndTheModelsProbability) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
-    std::vector<std::string> lines = Lines(Cmd(cui, "p", c.parameters));
+    std::vector<std::string> lines =
+        Lines(PreciseCommand(cui, "p", c.parameters));
     ASSERT_EQ(4u, lines.size()) << c.parameters;
     ASSERT_EQ(0u, lines[0].find("White Elo: "));
     ASSERT_EQ(0u, lines[1].find("Black Elo: "));
@@ -139,15 +113,16 @@ TEST(DiagnosticsP, ThreeResultsSumToOneAndFollowTheParameters) {
   for (const char* delta : {"0 0", "120 -35", "-400 10"}) {
     double sum = 0;
     for (int r = 0; r < 3; r++)
-      sum += std::stod(Lines(Cmd(cui, "p", std::string(delta) + " " +
-                                              std::to_string(r)))[3]);
+      sum += std::stod(Lines(PreciseCommand(
+          cui, "p", std::string(delta) + " " + std::to_string(r)))[3]);
     EXPECT_NEAR(1.0, sum, 1e-15) << delta;
   }
   // Without advantage and draw Elo there are no draws.
-  Cmd(cui, "advantage", "0");
-  Cmd(cui, "drawelo", "0");
-  EXPECT_EQ(0.0, std::stod(Lines(Cmd(cui, "p", "0 0 1"))[3]));
-  EXPECT_NEAR(0.5, std::stod(Lines(Cmd(cui, "p", "0 0 2"))[3]), 1e-15);
+  PreciseCommand(cui, "advantage", "0");
+  PreciseCommand(cui, "drawelo", "0");
+  EXPECT_EQ(0.0, std::stod(Lines(PreciseCommand(cui, "p", "0 0 1"))[3]));
+  EXPECT_NEAR(0.5, std::stod(Lines(PreciseCommand(cui, "p", "0 0 2"))[3]),
+              1e-15);
 }
 
 // With no virtual draws the log-likelihood is the sum over the games of the
@@ -156,16 +131,16 @@ TEST(DiagnosticsLikelihood, IsTheSumOverTheGames) {
   CFixture f = MixedGames(6, 40);
   f.rs.Append(2, 2, 1);  // a game against himself counts once too
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "prior", "0");
+  PreciseCommand(cui, "prior", "0");
   f.Rate(cui);
   double expected = 0;
   for (unsigned g = 0; g < f.rs.GetGames(); g++)
     expected += std::log(ProbabilityOf(int(f.rs.GetResult(g)), f.Delta(g)));
-  EXPECT_NEAR(expected, std::stod(Cmd(cui, "likelihood")), 1e-6);
+  EXPECT_NEAR(expected, std::stod(PreciseCommand(cui, "likelihood")), 1e-6);
 
   CResultSet empty;
   CEloRatingCUI none(empty, {});
-  EXPECT_EQ("0\n", Cmd(none, "likelihood"));
+  EXPECT_EQ("0\n", PreciseCommand(none, "likelihood"));
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -236,10 +211,12 @@ TEST(DiagnosticsPlotres, MatchesTheIntervalsComputedFromTheGames) {
   CFixture f = MixedGames(12, 600);
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
-  ExpectPlot(ExpectedPlot(f, 21, 500, 0.95), Cmd(cui, "plotres"));
-  ExpectPlot(ExpectedPlot(f, 7, 250, 0.95), Cmd(cui, "plotres", "7 250"));
-  Cmd(cui, "confidence", "0.8");
-  ExpectPlot(ExpectedPlot(f, 40, 900, 0.8), Cmd(cui, "plotres", "40 900"));
+  ExpectPlot(ExpectedPlot(f, 21, 500, 0.95), PreciseCommand(cui, "plotres"));
+  ExpectPlot(ExpectedPlot(f, 7, 250, 0.95),
+             PreciseCommand(cui, "plotres", "7 250"));
+  PreciseCommand(cui, "confidence", "0.8");
+  ExpectPlot(ExpectedPlot(f, 40, 900, 0.8),
+             PreciseCommand(cui, "plotres", "40 900"));
 }
 
 // Games exactly M apart lie outside (-M, M); an interval of draws only has
@@ -256,7 +233,7 @@ TEST(DiagnosticsPlotres, EndsOfTheRangeAndIntervalsOfDrawsOnly) {
   f.rs.Append(3, 2, 0);  // +100
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
-  std::vector<std::string> lines = Lines(Cmd(cui, "plotres"));
+  std::vector<std::string> lines = Lines(PreciseCommand(cui, "plotres"));
   ASSERT_EQ(2u, lines.size());
   std::vector<double> drawsOnly = Numbers(lines[0]);
   EXPECT_EQ(-100, drawsOnly[0]);
@@ -264,7 +241,7 @@ TEST(DiagnosticsPlotres, EndsOfTheRangeAndIntervalsOfDrawsOnly) {
   for (int c : {3, 5, 12, 14, 15, 17, 18}) EXPECT_EQ(0, drawsOnly[c - 1]) << c;
   EXPECT_EQ(1, drawsOnly[4 - 1]);
   EXPECT_EQ(2, Numbers(lines[1])[1]);
-  ExpectPlot(ExpectedPlot(f, 21, 500, 0.95), Cmd(cui, "plotres"));
+  ExpectPlot(ExpectedPlot(f, 21, 500, 0.95), PreciseCommand(cui, "plotres"));
 }
 
 // Each game in an interval of its own, whatever the number of intervals:
@@ -274,7 +251,8 @@ TEST(DiagnosticsPlotres, HugeNumberOfIntervals) {
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
   for (int intervals : {100000, INT_MAX}) {
-    std::string text = Cmd(cui, "plotres", std::to_string(intervals));
+    std::string text =
+        PreciseCommand(cui, "plotres", std::to_string(intervals));
     std::vector<std::string> lines = Lines(text);
     ASSERT_FALSE(lines.empty());
     double previous = -1e9, games = 0;
@@ -289,7 +267,8 @@ TEST(DiagnosticsPlotres, HugeNumberOfIntervals) {
       inside += std::fabs(f.Delta(g)) < 500;
     EXPECT_EQ(inside, games) << intervals;
   }
-  ExpectPlot(ExpectedPlot(f, 100000, 500, 0.95), Cmd(cui, "plotres", "100000"));
+  ExpectPlot(ExpectedPlot(f, 100000, 500, 0.95),
+             PreciseCommand(cui, "plotres", "100000"));
 }
 
 TEST(DiagnosticsPlotres, DegenerateParameters) {
@@ -298,26 +277,27 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   f.Rate(cui);
   // No intervals: nothing is written, whatever the range.
   for (const char* none : {"0", "0 0", "0 -50"})
-    EXPECT_EQ("", Cmd(cui, "plotres", none)) << none;
+    EXPECT_EQ("", PreciseCommand(cui, "plotres", none)) << none;
   EXPECT_EQ("Error: the number of intervals must not be negative\n",
-            Cmd(cui, "plotres", "-3"));
+            PreciseCommand(cui, "plotres", "-3"));
   for (const char* M : {"10 0", "10 -50"})
     EXPECT_EQ("Error: the maximum rating difference must be positive\n",
-              Cmd(cui, "plotres", M))
+              PreciseCommand(cui, "plotres", M))
         << M;
   // However wide the range, the games fall in the middle interval.
-  std::vector<std::string> lines = Lines(Cmd(cui, "plotres", "21 1e308"));
+  std::vector<std::string> lines =
+      Lines(PreciseCommand(cui, "plotres", "21 1e308"));
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(50, Numbers(lines[0])[1]);
   // Text that is no number is refused, whichever parameter it stands for.
   EXPECT_EQ("Error: \"x\" is not an integer (parameter i)\n",
-            Cmd(cui, "plotres", "x 100"));
+            PreciseCommand(cui, "plotres", "x 100"));
   EXPECT_EQ("Error: \"2.5\" is not an integer (parameter i)\n",
-            Cmd(cui, "plotres", "2.5"));
+            PreciseCommand(cui, "plotres", "2.5"));
   for (const char* M : {"inf", "nan", "abc"})
     EXPECT_EQ(
         std::string("Error: \"") + M + "\" is not a number (parameter M)\n",
-        Cmd(cui, "plotres", (std::string("10 ") + M).c_str()))
+        PreciseCommand(cui, "plotres", (std::string("10 ") + M).c_str()))
         << M;
 }
 
@@ -341,9 +321,9 @@ TEST(DiagnosticsPlotdraw, GroupsFromTheStrongestGames) {
   add(4, 5, 100, 40);  // key -420
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
-  Cmd(cui, "resolution", "301");
+  PreciseCommand(cui, "resolution", "301");
   std::string errors;
-  std::string text = RunCapturingErrors(cui, "plotdraw", "", errors);
+  std::string text = PreciseCommandCapturingErrors(cui, "plotdraw", "", errors);
   EXPECT_EQ("250 games left after filtering\n", errors);
 
   // Group 0: the 100 games of key 790, 40 draws. Group 1: the 50 games of
@@ -369,7 +349,8 @@ TEST(DiagnosticsPlotdraw, GroupsFromTheStrongestGames) {
   }
 
   // A wider limit keeps the draws-only pair too, the strongest key of all.
-  lines = Lines(RunCapturingErrors(cui, "plotdraw", "50 900", errors));
+  lines =
+      Lines(PreciseCommandCapturingErrors(cui, "plotdraw", "50 900", errors));
   EXPECT_EQ("300 games left after filtering\n", errors);
   ASSERT_EQ(6u, lines.size());
   EXPECT_EQ(1.0, Numbers(lines[0])[1]);
@@ -380,27 +361,29 @@ TEST(DiagnosticsPlotdraw, FewerGamesThanAGroupAndDegenerateParameters) {
   CEloRatingCUI cui(f.rs, f.names);
   f.Rate(cui);
   std::string errors;
-  EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "1000 100000", errors));
+  EXPECT_EQ("", PreciseCommandCapturingErrors(cui, "plotdraw", "1000 100000",
+                                              errors));
   EXPECT_EQ("80 games left after filtering\n", errors);
-  EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "1 0", errors));
+  EXPECT_EQ("", PreciseCommandCapturingErrors(cui, "plotdraw", "1 0", errors));
   EXPECT_EQ("0 games left after filtering\n", errors);
 
   for (const char* n : {"0", "-5"}) {
     EXPECT_EQ("Error: the number of games per group must be positive\n",
-              RunCapturingErrors(cui, "plotdraw", n, errors))
+              PreciseCommandCapturingErrors(cui, "plotdraw", n, errors))
         << n;
     EXPECT_EQ("", errors);
   }
   EXPECT_EQ("Error: \"abc\" is not an integer (parameter n)\n",
-            RunCapturingErrors(cui, "plotdraw", "abc", errors));
+            PreciseCommandCapturingErrors(cui, "plotdraw", "abc", errors));
   EXPECT_EQ("", errors);
-  EXPECT_EQ("", RunCapturingErrors(cui, "plotdraw", "81 100000", errors));
+  EXPECT_EQ(
+      "", PreciseCommandCapturingErrors(cui, "plotdraw", "81 100000", errors));
   EXPECT_EQ("80 games left after filtering\n", errors);
 
   // One game per group: every group's rate is 0 or 1.
-  Cmd(cui, "resolution", "101");
+  PreciseCommand(cui, "resolution", "101");
   std::vector<std::string> lines =
-      Lines(RunCapturingErrors(cui, "plotdraw", "1 100000", errors));
+      Lines(PreciseCommandCapturingErrors(cui, "plotdraw", "1 100000", errors));
   ASSERT_EQ(80u, lines.size());
   double previous = 1e9;
   for (const std::string& line : lines) {
@@ -447,10 +430,11 @@ TEST(DiagnosticsPairstats, HeadToHeadCountsAndTheirOwnFit) {
   rs.Append(0, 2, 2);
   rs.Append(3, 0, 1);
   CEloRatingCUI cui(rs, {"Ann", "Bob", "Cy", "Dee"});
-  Cmd(cui, "elo", "1 120");
-  Cmd(cui, "elo", "3 -30");
-  Cmd(cui, "scale", "0.5");
-  std::vector<std::string> lines = Lines(Cmd(cui, "pairstats", "3 1"));
+  PreciseCommand(cui, "elo", "1 120");
+  PreciseCommand(cui, "elo", "3 -30");
+  PreciseCommand(cui, "scale", "0.5");
+  std::vector<std::string> lines =
+      Lines(PreciseCommand(cui, "pairstats", "3 1"));
   ASSERT_EQ(12u, lines.size());
   EXPECT_EQ("-- pairstats between i = 3, and j = 1", lines[0]);
   EXPECT_EQ("Name[i] = Dee", lines[1]);
@@ -470,7 +454,8 @@ TEST(DiagnosticsPairstats, HeadToHeadCountsAndTheirOwnFit) {
   EXPECT_NEAR(0.5 * BestDifference(ij, ji), std::stod(lines[11].substr(18)),
               1e-2);
   // The interface's own ratings stay as they were.
-  EXPECT_EQ("Rating of player 1 (Bob) is 60.\n", Cmd(cui, "elo", "1"));
+  EXPECT_EQ("Rating of player 1 (Bob) is 60.\n",
+            PreciseCommand(cui, "elo", "1"));
 }
 
 TEST(DiagnosticsPairstats, PlayersWhoNeverMetOrBadNumbers) {
@@ -484,13 +469,13 @@ TEST(DiagnosticsPairstats, PlayersWhoNeverMetOrBadNumbers) {
       "Name[j] = C\n"
       "elo[i] - elo[j] = 0\n"
       "Games = 0\n",
-      Cmd(cui, "pairstats", "0 2"));
+      PreciseCommand(cui, "pairstats", "0 2"));
   for (const char* bad : {"", "1 1", "0 3", "-1 0", "3 2", "0"})
     EXPECT_EQ("error: bad player numbers\nGames = 0\n",
-              Cmd(cui, "pairstats", bad))
+              PreciseCommand(cui, "pairstats", bad))
         << bad;
   EXPECT_EQ("Error: \"x\" is not an integer (parameter i)\n",
-            Cmd(cui, "pairstats", "x 1"));
+            PreciseCommand(cui, "pairstats", "x 1"));
 }
 
 // A player's games against himself: the error line, then the rest runs on
@@ -501,7 +486,8 @@ TEST(DiagnosticsPairstats, SamePlayerRunsOnHisGamesAgainstHimself) {
   rs.Append(1, 1, 2);
   rs.Append(1, 1, 1);
   CEloRatingCUI cui(rs, {"A", "B"});
-  std::vector<std::string> lines = Lines(Cmd(cui, "pairstats", "1 1"));
+  std::vector<std::string> lines =
+      Lines(PreciseCommand(cui, "pairstats", "1 1"));
   ASSERT_EQ(9u, lines.size());
   EXPECT_EQ("error: bad player numbers", lines[0]);
   EXPECT_EQ("Games = 2", lines[1]);

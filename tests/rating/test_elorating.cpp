@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
+#include "support/CommandOutput.h"
 
 namespace {
-
-std::string Command(CEloRatingCUI& cui, const char* command,
-                const char* parameters = "") {
-  return CommandOutput(cui, command, parameters);
-}
 
 // Four players whose games leave every rating finite even without a prior.
 CResultSet Cycle() {
@@ -173,7 +168,7 @@ TEST(EloRatingErrors, MarkTheCommandAsFailed) {
       Command(cui, word.c_str(), value.c_str());
     }
     cui.ClearCommandFailed();
-    const std::string out = CommandOutput(cui, c.command, c.parameters, "x\n");
+    const std::string out = Command(cui, c.command, c.parameters, "x\n");
     EXPECT_EQ(c.fFails, cui.CommandFailed()) << out;
   }
 }

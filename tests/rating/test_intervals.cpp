@@ -5,35 +5,19 @@
 
 #include <climits>
 #include <cmath>
-#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "model/CMatrix.h"
 #include "rating/CEloRatingCUI.h"
 #include "results/CResultSet.h"
+#include "support/CommandOutput.h"
 
 namespace {
-
-// Runs one command with the given input for any interface it opens;
-// numbers come out with 17 significant digits.
-std::string Cmd(CEloRatingCUI& cui, const char* command,
-                const std::string& parameters = "",
-                const std::string& input = "") {
-  return CommandOutput(cui, command, parameters, input, 17);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream is(text);
-  for (std::string line; std::getline(is, line);) lines.push_back(line);
-  return lines;
-}
 
 // Games among the players of a small generator; player `idle` (if any)
 // has no games.
@@ -74,13 +58,13 @@ CBounds PosteriorBounds(const CEloRatingCUI& cui, int player, int size,
 TEST(ExactDist, StoresEachPlayersPosteriorBounds) {
   CFixture f(6, 60, 5);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "mm");
-  Cmd(cui, "confidence", "0.8");
-  Cmd(cui, "resolution", "301");
-  Cmd(cui, "minelo", "-1500");
-  Cmd(cui, "maxelo", "1200");
+  PreciseCommand(cui, "mm");
+  PreciseCommand(cui, "confidence", "0.8");
+  PreciseCommand(cui, "resolution", "301");
+  PreciseCommand(cui, "minelo", "-1500");
+  PreciseCommand(cui, "maxelo", "1200");
   const std::vector<double> ratings = cui.GetModel().velo;
-  Cmd(cui, "exactdist");
+  PreciseCommand(cui, "exactdist");
   EXPECT_EQ(ratings, cui.GetModel().velo);
   for (int i = 0; i < 6; i++) {
     const CBounds b = PosteriorBounds(cui, i, 301, -1500, 1200, 0.8);
@@ -95,8 +79,8 @@ TEST(ExactDist, StoresEachPlayersPosteriorBounds) {
 TEST(ExactDist, CountsDownEveryTenPlayers) {
   CFixture f(25, 300);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "resolution", "11");
-  const std::string out = Cmd(cui, "exactdist");
+  PreciseCommand(cui, "resolution", "11");
+  const std::string out = PreciseCommand(cui, "exactdist");
   EXPECT_TRUE(std::regex_match(
       out, std::regex("20 left    \r10 left    \r0 left    \r"
                       "[0-9]{2}:[0-9]{2}:[0-9]{2},00              \n")))
@@ -106,10 +90,10 @@ TEST(ExactDist, CountsDownEveryTenPlayers) {
 TEST(ExactDist, OpensTheChosenPlayersDistribution) {
   CFixture f(4, 30);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "mm");
-  Cmd(cui, "resolution", "101");
+  PreciseCommand(cui, "mm");
+  PreciseCommand(cui, "resolution", "101");
   const std::vector<std::string> lines =
-      Lines(Cmd(cui, "exactdist", "2", "mostlikely\nx\n"));
+      Lines(PreciseCommand(cui, "exactdist", "2", "mostlikely\nx\n"));
   CCDistribution d(101, -4500, 4500);
   cui.GetModel().GetPlayerDist(2, d);
   ASSERT_EQ(2u, lines.size());
@@ -124,13 +108,13 @@ TEST(JointDist, TwoPlayersFollowTheirGames) {
   for (unsigned result : {2u, 2u, 1u, 0u, 2u}) rs.Append(0, 1, result);
   rs.Append(1, 0, 0);
   CEloRatingCUI cui(rs, {"A", "B"});
-  Cmd(cui, "mm");
+  PreciseCommand(cui, "mm");
   const int n = 81;
-  Cmd(cui, "resolution", std::to_string(n));
-  Cmd(cui, "minelo", "-800");
-  Cmd(cui, "maxelo", "800");
-  Cmd(cui, "confidence", "0.9");
-  Cmd(cui, "jointdist");
+  PreciseCommand(cui, "resolution", std::to_string(n));
+  PreciseCommand(cui, "minelo", "-800");
+  PreciseCommand(cui, "maxelo", "800");
+  PreciseCommand(cui, "confidence", "0.9");
+  PreciseCommand(cui, "jointdist");
 
   const double w = 1600.0 / n, A = 32.8, D = 97.3;
   auto win = [&](double d) {
@@ -158,20 +142,21 @@ TEST(JointDist, TwoPlayersFollowTheirGames) {
 TEST(JointDist, RefusesAnEnumerationWithoutEnd) {
   CFixture f(30, 200);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "mm");
+  PreciseCommand(cui, "mm");
   const std::vector<double> lower = cui.GetLower(), upper = cui.GetUpper();
   EXPECT_EQ(
       "Error: the joint distribution of 30 players on 1001 points is "
       "too long to enumerate; use fewer players or a lower "
       "resolution\n",
-      Cmd(cui, "jointdist"));
+      PreciseCommand(cui, "jointdist"));
   EXPECT_EQ(lower, cui.GetLower());
   EXPECT_EQ(upper, cui.GetUpper());
   // Three points each are still too many for thirty players, two are not.
-  Cmd(cui, "resolution", "3");
-  EXPECT_EQ(0u, Cmd(cui, "jointdist").find("Error: "));
-  Cmd(cui, "resolution", "2");
-  EXPECT_EQ(std::string::npos, Cmd(cui, "jointdist").find("Error: "));
+  PreciseCommand(cui, "resolution", "3");
+  EXPECT_EQ(0u, PreciseCommand(cui, "jointdist").find("Error: "));
+  PreciseCommand(cui, "resolution", "2");
+  EXPECT_EQ(std::string::npos,
+            PreciseCommand(cui, "jointdist").find("Error: "));
 }
 
 // Each command refuses settings that leave no meaningful grid or level,
@@ -196,19 +181,19 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
       SCOPED_TRACE(testing::Message() << command << " after " << c.setting << " "
                                       << c.value);
       CEloRatingCUI cui(f.rs, f.names);
-      Cmd(cui, "mm");
+      PreciseCommand(cui, "mm");
       const std::vector<double> lower = cui.GetLower();
-      Cmd(cui, c.setting, c.value);
-      EXPECT_EQ(c.message, Cmd(cui, command, "", "x\n"))
+      PreciseCommand(cui, c.setting, c.value);
+      EXPECT_EQ(c.message, PreciseCommand(cui, command, "", "x\n"))
           << command << " " << c.setting << " " << c.value;
       EXPECT_EQ(lower, cui.GetLower());
     }
 
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "maxelo", "0");
+  PreciseCommand(cui, "maxelo", "0");
   EXPECT_EQ("Error: maxelo must be above 0 for the draw Elo\n",
-            Cmd(cui, "drawdist"));
-  EXPECT_EQ(0u, Cmd(cui, "advdist", "", "x\n").find("-"));
+            PreciseCommand(cui, "drawdist"));
+  EXPECT_EQ(0u, PreciseCommand(cui, "advdist", "", "x\n").find("-"));
 }
 
 // The resolution and the confidence are refused when they are set, and keep
@@ -235,24 +220,24 @@ TEST(DistributionSettings, AreRefusedWhenSet) {
       {"confidence", "-0.01", level},      {"confidence", "101", level},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.message, Cmd(cui, c.setting, c.value))
+    EXPECT_EQ(c.message, PreciseCommand(cui, c.setting, c.value))
         << c.setting << " " << c.value;
     EXPECT_EQ(std::string(c.setting) == "resolution" ? 1001 : 0.95,
-              std::stod(Cmd(cui, c.setting)));
+              std::stod(PreciseCommand(cui, c.setting)));
   }
-  EXPECT_EQ("0.5\n", Cmd(cui, "confidence", "0.5"));
-  EXPECT_EQ("1000000\n", Cmd(cui, "resolution", "1000000"));
-  EXPECT_EQ("1\n", Cmd(cui, "resolution", "1"));
+  EXPECT_EQ("0.5\n", PreciseCommand(cui, "confidence", "0.5"));
+  EXPECT_EQ("1000000\n", PreciseCommand(cui, "resolution", "1000000"));
+  EXPECT_EQ("1\n", PreciseCommand(cui, "resolution", "1"));
 }
 
 TEST(ParameterDist, BoundsLineAndGrid) {
   CFixture f(5, 80);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "mm");
-  Cmd(cui, "resolution", "501");
+  PreciseCommand(cui, "mm");
+  PreciseCommand(cui, "resolution", "501");
   for (bool draw : {false, true}) {
     const std::vector<std::string> lines =
-        Lines(Cmd(cui, draw ? "drawdist" : "advdist", "", "x\n"));
+        Lines(PreciseCommand(cui, draw ? "drawdist" : "advdist", "", "x\n"));
     ASSERT_EQ(2u, lines.size());
     CCDistribution d(501, draw ? 0 : -4500, 4500);
     if (draw)
@@ -271,9 +256,9 @@ TEST(ParameterDist, BoundsLineAndGrid) {
 TEST(Covariance, SymmetricHalfWidthsAtTheConfidence) {
   CFixture f(5, 50, 2);
   CEloRatingCUI cui(f.rs, f.names);
-  Cmd(cui, "mm");
-  Cmd(cui, "confidence", "0.7");
-  EXPECT_EQ("", Cmd(cui, "covariance"));
+  PreciseCommand(cui, "mm");
+  PreciseCommand(cui, "confidence", "0.7");
+  EXPECT_EQ("", PreciseCommand(cui, "covariance"));
   const double k = NormInv(0.7);
   for (int i = 0; i < 5; i++) {
     EXPECT_EQ(cui.GetLower()[i], cui.GetUpper()[i]);
@@ -291,8 +276,8 @@ TEST(Covariance, RefusesAHugeList) {
   const std::string message =
       "Error: the covariance of 10001 players is too large to compute (at "
       "most 10000)\n";
-  EXPECT_EQ(message, Cmd(cui, "covariance"));
-  EXPECT_EQ(message, Cmd(cui, "los"));
+  EXPECT_EQ(message, PreciseCommand(cui, "covariance"));
+  EXPECT_EQ(message, PreciseCommand(cui, "los"));
   EXPECT_EQ(0.0, cui.GetLower()[0]);
 }
 
@@ -317,7 +302,7 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 
 class LOSTest : public ::testing::Test {
  protected:
-  LOSTest() : f(10, 200), cui(f.rs, f.names) { Cmd(cui, "mm"); }
+  LOSTest() : f(10, 200), cui(f.rs, f.names) { PreciseCommand(cui, "mm"); }
   int Number(const std::string& name) const {
     return std::stoi(name.substr(6));
   }
@@ -327,7 +312,7 @@ class LOSTest : public ::testing::Test {
 
 TEST_F(LOSTest, CellsAreTruncatedLikelihoodsInRatingOrder) {
   const std::vector<double> lower = cui.GetLower();
-  const std::string out = Cmd(cui, "los");
+  const std::string out = PreciseCommand(cui, "los");
   EXPECT_EQ(lower, cui.GetLower());  // the half-widths stay those of mm
   const std::vector<std::string> lines = Lines(out);
   const std::vector<std::string> names = RowNames(out, 7);
@@ -355,7 +340,8 @@ TEST_F(LOSTest, CellsAreTruncatedLikelihoodsInRatingOrder) {
 }
 
 TEST_F(LOSTest, WidthSetsTheDigits) {
-  const std::vector<std::string> names = RowNames(Cmd(cui, "los"), 7);
+  const std::vector<std::string> names =
+      RowNames(PreciseCommand(cui, "los"), 7);
   const int first = Number(names[0]), second = Number(names[1]);
   const double x = cui.GetModel().mLOS.Element(first, second);
   struct {
@@ -368,7 +354,7 @@ TEST_F(LOSTest, WidthSetsTheDigits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.w);
     const std::vector<std::string> lines =
-        Lines(Cmd(cui, "los", std::string("0 2 ") + c.w));
+        Lines(PreciseCommand(cui, "los", std::string("0 2 ") + c.w));
     ASSERT_EQ(3u, lines.size()) << c.w;
     EXPECT_EQ(7 + 1 + 2 * c.width, lines[1].size()) << c.w;
     EXPECT_EQ(RightAligned(" ", c.width) +
@@ -379,7 +365,7 @@ TEST_F(LOSTest, WidthSetsTheDigits) {
 }
 
 TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
-  const std::vector<std::string> all = RowNames(Cmd(cui, "los"), 7);
+  const std::vector<std::string> all = RowNames(PreciseCommand(cui, "los"), 7);
   struct {
     const char* parameters;
     int first, count;
@@ -391,14 +377,14 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
     const std::vector<std::string> names =
-        RowNames(Cmd(cui, "los", c.parameters), 7);
+        RowNames(PreciseCommand(cui, "los", c.parameters), 7);
     EXPECT_EQ(std::vector<std::string>(all.begin() + c.first,
                                        all.begin() + c.first + c.count),
               names)
         << c.parameters;
   }
   for (const char* bad : {"abc 2", "0 2.5", "0 2 3w"})
-    EXPECT_EQ(0u, Cmd(cui, "los", bad).find("Error: \"")) << bad;
+    EXPECT_EQ(0u, PreciseCommand(cui, "los", bad).find("Error: \"")) << bad;
 }
 
 // Two groups that never met: each pair within a group gets its likelihood,
@@ -408,26 +394,14 @@ TEST(LOS, PairsAcrossGroupsAreUndefined) {
   rs.Append(0, 1, 2);
   rs.Append(2, 3, 1);
   CEloRatingCUI cui(rs, {"A", "B", "C", "D"});
-  Cmd(cui, "mm");
+  PreciseCommand(cui, "mm");
   EXPECT_EQ(
       "     A   D   C   B\n"
       "A        -   - 706\n"
       "D    -     529   -\n"
       "C    - 470       -\n"
       "B  293   -   -    \n",
-      Cmd(cui, "los", "0 4 4"));
-}
-
-// Runs a command with standard error captured into errors.
-std::string CmdCapturingErrors(CEloRatingCUI& cui, const char* command,
-                               std::string& errors,
-                               const std::string& parameters = "") {
-  std::ostringstream captured;
-  std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
-  const std::string out = Cmd(cui, command, parameters, "x\n");
-  std::cerr.rdbuf(old);
-  errors = captured.str();
-  return out;
+      PreciseCommand(cui, "los", "0 4 4"));
 }
 
 // Random games within two groups that never meet: even players (6 of them)
@@ -462,26 +436,26 @@ TEST(DisconnectedGroups, EveryFitAndUncertaintyCommandWarns) {
       "N\" keeps only player N's group\n";
   std::string errors;
   for (const char* command : {"mm", "covariance", "los", "exactdist"}) {
-    CmdCapturingErrors(cui, command, errors);
+    PreciseCommandCapturingErrors(cui, command, "", errors);
     EXPECT_EQ(warning, errors) << command;
   }
   // ELOstat centres the whole set: the groups drift apart and it never
   // settles, which it says too.
-  CmdCapturingErrors(cui, "elostat", errors);
+  PreciseCommandCapturingErrors(cui, "elostat", "", errors);
   EXPECT_EQ(0u, errors.find(warning));
   EXPECT_NE(std::string::npos,
             errors.find("Warning: elostat stopped after 10000 iterations "
                         "without converging (last change "));
   EXPECT_NE(std::string::npos,
             errors.find("); likely cause: groups of players that never met\n"));
-  Cmd(cui, "resolution", "5");
-  CmdCapturingErrors(cui, "jointdist", errors);
+  PreciseCommand(cui, "resolution", "5");
+  PreciseCommandCapturingErrors(cui, "jointdist", "", errors);
   EXPECT_EQ(warning, errors);
 
   CFixture connected(5, 40);
   CEloRatingCUI other(connected.rs, connected.names);
   for (const char* command : {"mm", "elostat", "covariance", "los"}) {
-    CmdCapturingErrors(other, command, errors);
+    PreciseCommandCapturingErrors(other, command, "", errors);
     EXPECT_EQ("", errors) << command;
   }
 }
@@ -500,10 +474,10 @@ TEST(DisconnectedGroups, MMBlamesTheUnbeatenPlayerNotTheGroups) {
   const std::vector<std::string> names = {"A", "B", "C", "D", "E"};
   CEloRatingCUI cui(rs, names);
   std::string errors;
-  CmdCapturingErrors(cui, "mm", errors);
+  PreciseCommandCapturingErrors(cui, "mm", "", errors);
   EXPECT_EQ(std::string::npos, errors.find("stopped after")) << errors;
-  Cmd(cui, "prior", "0");
-  CmdCapturingErrors(cui, "mm", errors);
+  PreciseCommand(cui, "prior", "0");
+  PreciseCommandCapturingErrors(cui, "mm", "", errors);
   EXPECT_NE(std::string::npos,
             errors.find("Warning: mm stopped after 10000 iterations without "
                         "converging (last change "))
@@ -522,8 +496,8 @@ TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
   for (int p = 0; p < 12; p++) names.push_back("P" + std::to_string(p));
   CEloRatingCUI cui(rs, names);
   std::string errors;
-  CmdCapturingErrors(cui, "mm", errors);
-  CmdCapturingErrors(cui, "covariance", errors);
+  PreciseCommandCapturingErrors(cui, "mm", "", errors);
+  PreciseCommandCapturingErrors(cui, "covariance", "", errors);
   for (int i = 0; i < 11; i++) {
     EXPECT_TRUE(std::isfinite(cui.GetLower()[size_t(i)])) << i;
     EXPECT_GT(cui.GetLower()[size_t(i)], 0) << i;
@@ -541,7 +515,7 @@ TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
     }
   // In the table a pair across groups shows "-", a pair within one a number.
   const std::vector<std::string> lines =
-      Lines(CmdCapturingErrors(cui, "los", errors, "0 12 4"));
+      Lines(PreciseCommandCapturingErrors(cui, "los", "0 12 4", errors));
   ASSERT_EQ(13u, lines.size());
   int dashes = 0, numbers = 0;
   for (size_t r = 1; r < lines.size(); r++) {
@@ -555,16 +529,16 @@ TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
 TEST(EmptyResultSet, EveryCommandAnswers) {
   CResultSet rs;
   CEloRatingCUI cui(rs, {});
-  EXPECT_EQ("", Cmd(cui, "covariance"));
-  EXPECT_EQ("  \n", Cmd(cui, "los"));
+  EXPECT_EQ("", PreciseCommand(cui, "covariance"));
+  EXPECT_EQ("  \n", PreciseCommand(cui, "los"));
   EXPECT_TRUE(std::regex_match(
-      Cmd(cui, "exactdist"),
+      PreciseCommand(cui, "exactdist"),
       std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2},00              \n")));
-  EXPECT_TRUE(std::regex_match(Cmd(cui, "jointdist"),
+  EXPECT_TRUE(std::regex_match(PreciseCommand(cui, "jointdist"),
                                std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2},00\n")));
   // Without games the parameters' posteriors are uniform over the grid: the
   // tails of 2.5% end 225 inside it, and point 0 wins the tie.
-  std::istringstream line(Lines(Cmd(cui, "advdist", "", "x\n"))[0]);
+  std::istringstream line(Lines(PreciseCommand(cui, "advdist", "", "x\n"))[0]);
   double lower, mostLikely, upper;
   std::string le1, le2;
   line >> lower >> le1 >> mostLikely >> le2 >> upper;

@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
 #include "rating/CEloRatingCUI.h"
 #include "report/CHtmlReport.h"
 #include "results/CResultSet.h"
+#include "support/CommandOutput.h"
 
 namespace {
-
-std::string Command(CEloRatingCUI& cui, const char* command,
-                    const char* parameters = "") {
-  return CommandOutput(cui, command, parameters, "x\n");
-}
 
 // Six players, each against each other player once with each colour; P5
 // never wins.

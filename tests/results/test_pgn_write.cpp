@@ -11,6 +11,7 @@
 #include "results/CPGN.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ struct Session {
   CResultSetCUI cui{rs, names};
 
   std::string Run(const std::string& command, const std::string& parameters = "") {
-    std::istringstream in;
-    std::ostringstream out;
-    EXPECT_EQ(cui.ProcessCommand(command.c_str(), parameters.c_str(), in, out), 0);
-    return out.str();
+    return Command(cui, command, parameters);
   }
 };
 
