@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -16,6 +17,12 @@
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
       .count();
+}
+
+// A file of the temporary folder ($TMPDIR, else /tmp), where the benchmarks
+// write their generated inputs.
+inline std::string TemporaryPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
 // Peak resident memory of this process, where the system tells it.

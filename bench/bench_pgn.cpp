@@ -1,20 +1,21 @@
 // Speed of readpgn on a big PGN file, against `wc -l` of the same file, and
 // of readpgn on its zstd copy, against `zstd -dc` of that copy.
 //
-//   bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] [--runs N]
-//             [--keep] [--generate-only]
+//   bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] [--no-tcec]
+//             [--runs N] [--keep] [--generate-only]
 //
 // Without --file, a file of about --size MB (default 1024) is generated in
-// /tmp: engine games with the usual tags, moves, glyphs, variations and a
-// long brace comment after every move. --copies N builds it instead from N
-// copies of the real tournament files (--tcec, default ../shared/data/tcec
-// beside the project; 11 copies make about 0.9 GB). Every timing is taken
-// with the file warm in the page cache, the best of --runs (default 3), the
-// commands timed side by side in the same run. The .zst copy is made with
-// the zstd tool when it is installed. Generated files are deleted at the
-// end unless --keep is given. The signature lines (games and players
-// loaded) must not change with the speed. If the real files exist, loading
-// all of them is timed too.
+// the temporary folder ($TMPDIR, else /tmp): engine games with the usual
+// tags, moves, glyphs, variations and a long brace comment after every
+// move. --copies N builds it instead from N copies of the real tournament
+// files (--tcec, default ../shared/data/tcec beside the project; 11 copies
+// make about 0.9 GB). Every timing is taken with the file warm in the page
+// cache, the best of --runs (default 3), the commands timed side by side in
+// the same run. The .zst copy is made with the zstd tool when it is
+// installed. Generated files are deleted at the end unless --keep is given.
+// The signature lines (games and players loaded) must not change with the
+// speed. If the real files exist, loading all of them is timed too, unless
+// --no-tcec leaves them out.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
   uint64_t megabytes = 1024;
   int copies = 0;
   std::string file, tcec = DefaultTcecDir();
-  bool keep = false, generateOnly = false;
+  bool keep = false, generateOnly = false, useTcec = true;
   int runs = 3;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
@@ -250,31 +251,33 @@ int main(int argc, char** argv) {
     else if (arg == "--copies" && hasValue) copies = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--file" && hasValue) file = argv[++i];
     else if (arg == "--tcec" && hasValue) tcec = argv[++i];
+    else if (arg == "--no-tcec") useTcec = false;
     else if (arg == "--runs" && hasValue) runs = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--keep") keep = true;
     else if (arg == "--generate-only") generateOnly = keep = true;
     else {
       std::cerr << "usage: bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] "
-                   "[--runs N] [--keep] [--generate-only]\n";
+                   "[--no-tcec] [--runs N] [--keep] [--generate-only]\n";
       return 2;
     }
   }
 
-  const std::vector<std::string> real = RealFiles(tcec);
+  const std::vector<std::string> real =
+      useTcec ? RealFiles(tcec) : std::vector<std::string>();
   if (copies > 0 && real.empty()) {
     std::cout << "copies: skipped, no real files in " << tcec << "; generating instead\n";
     copies = 0;
   }
   bool generated = file.empty();
   if (generated && copies > 0) {
-    file = "/tmp/bench_pgn_" + std::to_string(copies) + "_copies.pgn";
+    file = TemporaryPath("bench_pgn_" + std::to_string(copies) + "_copies.pgn");
     std::ofstream out(file, std::ios::binary);
     for (int i = 0; i < copies; i++)
       for (const std::string& path : real) out << std::ifstream(path, std::ios::binary).rdbuf();
     std::cout << "built " << file << " from " << copies << " copies of " << real.size()
               << " files\n";
   } else if (generated) {
-    file = "/tmp/bench_pgn_" + std::to_string(megabytes) + "MB.pgn";
+    file = TemporaryPath("bench_pgn_" + std::to_string(megabytes) + "MB.pgn");
     std::ofstream out(file, std::ios::binary);
     auto start = std::chrono::steady_clock::now();
     long games = CGenerator(20161111).Write(out, megabytes << 20);
@@ -322,8 +325,10 @@ int main(int argc, char** argv) {
     std::cout << "tcec:         " << real.size() << " files, " << realBytes / 1e6 << " MB in "
               << all.seconds << " s (" << realBytes / 1e6 / all.seconds << " MB/s)\n"
               << "signature:    " << all.games << " games, " << all.players << " players (tcec)\n";
-  } else {
+  } else if (useTcec) {
     std::cout << "tcec:         skipped, no real files in " << tcec << "\n";
+  } else {
+    std::cout << "tcec:         left out (--no-tcec)\n";
   }
   std::cout << "peak RSS:    " << PeakMemory() << "\n";
 

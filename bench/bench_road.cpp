@@ -2,6 +2,7 @@
 //   readpgn FILE, elo, mm 1 1, ratings
 // on generated PGN files of 100,000 and 1,000,000 games among 3,000 players
 // (or on the files given on the command line, e.g. real tournament files).
+// The generated files go to the temporary folder ($TMPDIR, else /tmp).
 //
 //   bench_road [--games N]... [--tcec DIR] [FILE.pgn]...
 //
@@ -58,7 +59,7 @@ class CRandomSource {
 // Engines with ratings spread like a rating list's, each game between two
 // players at most 400 points apart, decided by the model's probabilities.
 std::string GeneratePGN(long games) {
-  std::string path = "/tmp/bench_road_" + std::to_string(games) + ".pgn";
+  std::string path = TemporaryPath("bench_road_" + std::to_string(games) + ".pgn");
   std::ofstream out(path, std::ios::binary);
   CRandomSource rng(12345 + games);
   std::vector<double> elo(Players);
