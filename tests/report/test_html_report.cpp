@@ -158,8 +158,8 @@ TEST(HtmlReport, LoadsNothingFromTheNetwork) {
 
 TEST(HtmlReport, RatingThatIsNotANumber) {
   CHtmlReportData data = Long(3);
-  data.vRow[1].Elo = NAN;
-  data.vRow[2].Plus = INFINITY;
+  data.vRow[1].Row.Elo = NAN;
+  data.vRow[2].Row.Plus = INFINITY;
   const std::string page = Page(data);
   EXPECT_NE(std::string::npos, page.find("\"elo\":null"));
   EXPECT_NE(std::string::npos, page.find("\"plus\":null"));
@@ -172,9 +172,9 @@ TEST(HtmlReport, RatingThatIsNotANumber) {
 TEST(HtmlReport, ChartOfOneValueOrHugeValues) {
   for (const double elo : {0.0, 1e17, 1e300}) {
     CHtmlReportData data = Long(2);
-    for (CHtmlReportRow& row : data.vRow) {
-      row.Elo = elo;
-      row.Plus = row.Minus = 0;
+    for (CHtmlReportRow& r : data.vRow) {
+      r.Row.Elo = elo;
+      r.Row.Plus = r.Row.Minus = 0;
     }
     const std::string page = Page(data);
     EXPECT_EQ(2u, Count(page, "<g class=\"mark ")) << elo;
