@@ -367,10 +367,9 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
     if (!std::isfinite(row.Elo)) continue;
     const std::string cx = Fixed(x(k), 1);
     out << "<g class=\"mark " << GroupClass(Data.vRow[k].Group)
-        << "\" data-i=\"" << k << "\"><title>" << std::to_string(row.Rank) << ". "
-        << HtmlText(row.Name)
-        << ": " << Fixed(row.Elo, 2) << " (+" << Fixed(row.Plus, 2) << " / -"
-        << Fixed(row.Minus, 2) << ")</title>";
+        << "\" data-i=\"" << k << "\"><title>" << std::to_string(row.Rank)
+        << ". " << HtmlText(row.Name) << ": " << Fixed(row.Elo, 2) << " (+"
+        << Fixed(row.Plus, 2) << " / -" << Fixed(row.Minus, 2) << ")</title>";
     if (std::isfinite(row.Plus) && std::isfinite(row.Minus))
       out << "<line x1=\"" << cx << "\" x2=\"" << cx << "\" y1=\""
           << Fixed(y(row.Elo + row.Plus), 1) << "\" y2=\""
@@ -449,8 +448,7 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
   for (size_t i = 0; i < n; i++) {
     const CRatingRow& row = Data.vRow[los.vRow[i]].Row;
     out << "<tr><th class=\"name\">" << std::to_string(row.Rank) << ". "
-        << HtmlText(row.Name)
-        << "</th>";
+        << HtmlText(row.Name) << "</th>";
     for (size_t j = 0; j < n; j++) {
       if (i == j) {
         out << "<td></td>";

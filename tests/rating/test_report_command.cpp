@@ -212,9 +212,10 @@ TEST(ReportCommand, SeparateGroups) {
   const CHtmlReportData data = cui.ReportData();
   ASSERT_EQ(5u, data.vRow.size());
   std::vector<int> vGroup(5);
-  for (const CHtmlReportRow& r : data.vRow)
-    vGroup[size_t(r.Row.Name[0] < 'X' ? r.Row.Name[0] - 'A' : r.Row.Name[0] - 'X' + 3)] =
-        r.Group;
+  for (const CHtmlReportRow& r : data.vRow) {
+    const char initial = r.Row.Name[0];
+    vGroup[size_t(initial < 'X' ? initial - 'A' : initial - 'X' + 3)] = r.Group;
+  }
   EXPECT_EQ((std::vector<int>{1, 1, 1, 2, 2}), vGroup);
   const CHtmlReportLos& los = data.Los;
   ASSERT_EQ(25u, los.vProbability.size());
