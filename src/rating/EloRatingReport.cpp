@@ -42,24 +42,9 @@ std::string MethodName(CEloRatingCUI::IntervalMethod method) {
   return "";
 }
 
-CHtmlReportRow ReportRow(const CRatingRow& row, const CPlayerGroups& groups) {
-  CHtmlReportRow r;
-  r.sRank = std::to_string(row.Rank);
-  r.sName = row.Name;
-  r.Elo = row.Elo;
-  r.Diff = row.Diff;
-  r.Plus = row.Plus;
-  r.Minus = row.Minus;
-  r.Games = row.Games;
-  r.Score = row.Score();
-  r.Opponents = row.Opponents;
-  r.Draws = row.DrawRate();
-  r.Wins = row.WinRate();
-  r.Won = row.Won;
-  r.Lost = row.Lost;
-  r.Drawn = row.Drawn;
-  if (!groups.IsConnected()) r.Group = groups.vGroup[size_t(row.Player)] + 1;
-  return r;
+// 1, 2, ... when the games are not connected; else 0.
+int GroupNumber(const CPlayerGroups& groups, int player) {
+  return groups.IsConnected() ? 0 : groups.vGroup[size_t(player)] + 1;
 }
 
 // Likelihood of superiority among the first rows, from the covariance of
@@ -116,7 +101,8 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
   const std::vector<CRatingRow> rows =
       RatingRows(ListSource(), vRankOrder, CRatingFilter());
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
-  for (const CRatingRow& row : rows) data.vRow.push_back(ReportRow(row, groups));
+  for (const CRatingRow& row : rows)
+    data.vRow.push_back({row, GroupNumber(groups, row.Player)});
   data.Los = LeadersSuperiority(Model, CondensedResults, rows);
   return data;
 }

@@ -1,7 +1,6 @@
 #include "report/CHtmlReport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -9,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "report/CTableWriter.h"
+#include "report/RatingColumns.h"
 #include "report/TextEncoding.h"
 
 namespace {
@@ -31,14 +32,6 @@ std::string Plain(double value) {
 }
 
 std::string Percent(double fraction) { return Fixed(100 * fraction, 2) + "%"; }
-
-// Shortest text that reads back as the same double; null when not finite.
-std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 // A name cut to at most 24 characters for a label under the chart.
 std::string ShortLabel(const std::string& name) {
@@ -92,18 +85,39 @@ CAxis MakeAxis(double low, double high) {
   return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
-struct CColumn {
-  const char* szKey;
-  const char* szHeading;
-};
+// A cell of the table, the value shown in the column's format.
+std::string TableCell(EColumnFormat format, const CColumnValue& value) {
+  switch (format) {
+    case EColumnFormat::Text:
+      return "<td>" + HtmlText(TextOf(value)) + "</td>";
+    case EColumnFormat::Name:
+      return "<td class=\"name\">" + HtmlText(TextOf(value)) + "</td>";
+    case EColumnFormat::Decimals:
+      return "<td>" + Fixed(NumberOf(value), 2) + "</td>";
+    case EColumnFormat::Whole:
+      return "<td>" + Fixed(NumberOf(value), 0) + "</td>";
+    case EColumnFormat::Percent:
+      return "<td>" + Percent(NumberOf(value)) + "</td>";
+    case EColumnFormat::Group: {
+      const int group = int(NumberOf(value));
+      return "<td class=\"group " + GroupClass(group) + "\">" +
+             std::to_string(group) + "</td>";
+    }
+  }
+  return "";
+}
 
-const CColumn tColumn[] = {
-    {"rank", "Rank"},   {"name", "Name"},        {"elo", "Elo"},
-    {"diff", "Diff"},   {"plus", "+"},           {"minus", "\xE2\x88\x92"},
-    {"games", "Games"}, {"score", "Score"},      {"opponents", "Oppo."},
-    {"draws", "Draws"}, {"wins", "Win"},         {"won", "W"},
-    {"lost", "L"},      {"drawn", "D"},
-};
+// A field of the page's data: what the table shows as text is text, and a
+// float is widened to the double the table shows.
+void WriteDataField(CTableWriter& writer, EColumnFormat format,
+                    const CColumnValue& value) {
+  if (format == EColumnFormat::Text || format == EColumnFormat::Name)
+    writer.Text(TextOf(value));
+  else if (const float* x = std::get_if<float>(&value))
+    writer.Number(double(*x));
+  else
+    WriteValue(writer, value);
+}
 
 const char szStyle[] = R"CSS(
 body { font-family: sans-serif; margin: 1.5em; color: #222; background: #fff; }
@@ -264,7 +278,7 @@ std::string HtmlText(const std::string& bytes) {
 
 int CHtmlReport::CountGroups() const {
   std::set<int> groups;
-  for (const CHtmlReportRow& row : Data.vRow) groups.insert(row.Group);
+  for (const CHtmlReportRow& r : Data.vRow) groups.insert(r.Group);
   return int(groups.size());
 }
 
@@ -315,7 +329,7 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
   if (shown == 0) return;
   double low = INFINITY, high = -INFINITY;
   for (int k = 0; k < shown; k++) {
-    const CHtmlReportRow& row = Data.vRow[k];
+    const CRatingRow& row = Data.vRow[k].Row;
     for (const double v : {row.Elo - row.Minus, row.Elo + row.Plus, row.Elo})
       if (std::isfinite(v)) {
         low = std::min(low, v);
@@ -349,13 +363,13 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
   out << "<line class=\"axis\" x1=\"" << left << "\" x2=\"" << left
       << "\" y1=\"" << top << "\" y2=\"" << top + plotHeight << "\"/>\n";
   for (int k = 0; k < shown; k++) {
-    const CHtmlReportRow& row = Data.vRow[k];
+    const CRatingRow& row = Data.vRow[k].Row;
     if (!std::isfinite(row.Elo)) continue;
     const std::string cx = Fixed(x(k), 1);
-    out << "<g class=\"mark " << GroupClass(row.Group) << "\" data-i=\"" << k
-        << "\"><title>" << HtmlText(row.sRank) << ". " << HtmlText(row.sName)
-        << ": " << Fixed(row.Elo, 2) << " (+" << Fixed(row.Plus, 2) << " / -"
-        << Fixed(row.Minus, 2) << ")</title>";
+    out << "<g class=\"mark " << GroupClass(Data.vRow[k].Group)
+        << "\" data-i=\"" << k << "\"><title>" << std::to_string(row.Rank)
+        << ". " << HtmlText(row.Name) << ": " << Fixed(row.Elo, 2) << " (+"
+        << Fixed(row.Plus, 2) << " / -" << Fixed(row.Minus, 2) << ")</title>";
     if (std::isfinite(row.Plus) && std::isfinite(row.Minus))
       out << "<line x1=\"" << cx << "\" x2=\"" << cx << "\" y1=\""
           << Fixed(y(row.Elo + row.Plus), 1) << "\" y2=\""
@@ -365,7 +379,7 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
     if (fLabels)
       out << "<text class=\"label\" transform=\"translate(" << cx << ","
           << top + plotHeight + 10 << ") rotate(-50)\" text-anchor=\"end\">"
-          << HtmlText(ShortLabel(row.sName)) << "</text>\n";
+          << HtmlText(ShortLabel(row.Name)) << "</text>\n";
   }
   out << "<text transform=\"translate(14," << top + plotHeight / 2
       << ") rotate(-90)\" text-anchor=\"middle\">Elo</text>\n";
@@ -389,24 +403,21 @@ void CHtmlReport::WriteTable(std::ostream& out) const {
   out << "<h2>Rating list</h2>\n<p><label>Filter names: <input id=\"filter\" "
          "type=\"search\" autocomplete=\"off\"></label> (click a heading to "
          "sort)</p>\n<table id=\"ratings\">\n<thead><tr>";
-  for (const CColumn& column : tColumn)
-    out << "<th data-key=\"" << column.szKey << "\">" << column.szHeading << "</th>";
-  if (fGroups) out << "<th data-key=\"group\">Group</th>";
+  const std::vector<CRatingColumn> vColumn = RatingColumns(ReportOutput);
+  const auto shows = [fGroups](const CRatingColumn& column) {
+    return fGroups || column.Format != EColumnFormat::Group;
+  };
+  for (const CRatingColumn& column : vColumn)
+    if (shows(column))
+      out << "<th data-key=\"" << column.szKey << "\">" << column.szHeading
+          << "</th>";
   out << "</tr></thead>\n<tbody>\n";
   for (size_t i = 0; i < Data.vRow.size(); i++) {
-    const CHtmlReportRow& row = Data.vRow[i];
-    out << "<tr data-i=\"" << i << "\"><td>" << HtmlText(row.sRank)
-        << "</td><td class=\"name\">" << HtmlText(row.sName) << "</td><td>"
-        << Fixed(row.Elo, 2) << "</td><td>" << Fixed(row.Diff, 2) << "</td><td>"
-        << Fixed(row.Plus, 2) << "</td><td>" << Fixed(row.Minus, 2)
-        << "</td><td>" << Fixed(row.Games, 0) << "</td><td>"
-        << Percent(row.Score) << "</td><td>" << Fixed(row.Opponents, 2)
-        << "</td><td>" << Percent(row.Draws) << "</td><td>"
-        << Percent(row.Wins) << "</td><td>" << Fixed(row.Won, 0) << "</td><td>"
-        << Fixed(row.Lost, 0) << "</td><td>" << Fixed(row.Drawn, 0) << "</td>";
-    if (fGroups)
-      out << "<td class=\"group " << GroupClass(row.Group) << "\">" << row.Group
-          << "</td>";
+    const CHtmlReportRow& r = Data.vRow[i];
+    out << "<tr data-i=\"" << i << "\">";
+    for (const CRatingColumn& column : vColumn)
+      if (shows(column))
+        out << TableCell(column.Format, column.Value(r.Row, r.Group));
     out << "</tr>\n";
   }
   out << "</tbody>\n</table>\n";
@@ -431,13 +442,13 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
            "compare.";
   out << "</p>\n<table id=\"los\">\n<thead><tr><th></th>";
   for (const int r : los.vRow)
-    out << "<th title=\"" << HtmlText(Data.vRow[r].sName) << "\">"
-        << HtmlText(Data.vRow[r].sRank) << "</th>";
+    out << "<th title=\"" << HtmlText(Data.vRow[r].Row.Name) << "\">"
+        << std::to_string(Data.vRow[r].Row.Rank) << "</th>";
   out << "</tr></thead>\n<tbody>\n";
   for (size_t i = 0; i < n; i++) {
-    const CHtmlReportRow& row = Data.vRow[los.vRow[i]];
-    out << "<tr><th class=\"name\">" << HtmlText(row.sRank) << ". "
-        << HtmlText(row.sName) << "</th>";
+    const CRatingRow& row = Data.vRow[los.vRow[i]].Row;
+    out << "<tr><th class=\"name\">" << std::to_string(row.Rank) << ". "
+        << HtmlText(row.Name) << "</th>";
     for (size_t j = 0; j < n; j++) {
       if (i == j) {
         out << "<td></td>";
@@ -456,22 +467,14 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
 
 // The list as JSON, for the script's sorting and for readers of the page.
 void CHtmlReport::WriteData(std::ostream& out) const {
-  out << "<script type=\"application/json\" id=\"report-data\">{\"players\":[";
-  for (size_t i = 0; i < Data.vRow.size(); i++) {
-    const CHtmlReportRow& r = Data.vRow[i];
-    out << (i ? ",\n" : "\n") << "{\"rank\":" << JsonQuoted(r.sRank)
-        << ",\"name\":" << JsonQuoted(r.sName)
-        << ",\"elo\":" << JsonNumber(r.Elo) << ",\"diff\":" << JsonNumber(r.Diff)
-        << ",\"plus\":" << JsonNumber(r.Plus)
-        << ",\"minus\":" << JsonNumber(r.Minus)
-        << ",\"games\":" << JsonNumber(r.Games)
-        << ",\"score\":" << JsonNumber(r.Score)
-        << ",\"opponents\":" << JsonNumber(r.Opponents)
-        << ",\"draws\":" << JsonNumber(r.Draws)
-        << ",\"wins\":" << JsonNumber(r.Wins) << ",\"won\":" << JsonNumber(r.Won)
-        << ",\"lost\":" << JsonNumber(r.Lost)
-        << ",\"drawn\":" << JsonNumber(r.Drawn) << ",\"group\":" << r.Group
-        << "}";
+  out << "<script type=\"application/json\" id=\"report-data\">{\"players\":";
+  const std::vector<CRatingColumn> vColumn = RatingColumns(ReportOutput);
+  CTableWriter writer(out, ETableFormat::Json, ColumnKeys(vColumn));
+  for (const CHtmlReportRow& r : Data.vRow) {
+    for (const CRatingColumn& column : vColumn)
+      WriteDataField(writer, column.Format, column.Value(r.Row, r.Group));
+    writer.EndRecord();
   }
-  out << "\n]}</script>\n";
+  writer.End(false);
+  out << "}</script>\n";
 }

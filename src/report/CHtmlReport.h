@@ -5,9 +5,9 @@
 // marked. The page loads nothing from the network.
 //
 // The page sorts its table on load from the address's fragment, with the
-// same code a click on a header runs: "#sort=KEY" with KEY a column's name
-// (rank, name, elo, diff, plus, minus, games, score, opponents, draws, wins,
-// won, lost, drawn, group), optionally "&dir=asc" or "&dir=desc", and
+// same code a click on a header runs: "#sort=KEY" with KEY the key of one
+// of the report's columns (report/RatingColumns.h: rank, name, elo, ...,
+// group), optionally "&dir=asc" or "&dir=desc", and
 // "&filter=TEXT" fills the filter box. Its script marks <body> with
 // data-ok when it has run, and records an error in data-error.
 #ifndef ELORATE_CHTMLREPORT_H
@@ -16,6 +16,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "model/RatingList.h"
 
 // What the title line says about the data and the model.
 struct CHtmlReportSummary {
@@ -32,25 +34,11 @@ struct CHtmlReportSummary {
                                 // empty when none were
 };
 
-// One line of the rating list, with the columns of the text table. Score,
-// Draws and Wins are fractions of the games (0 to 1); Won, Lost and Drawn
-// are counts.
+// One line of the rating list and the player's group of connected players:
+// 1, 2, ... when the games are not connected, else 0.
 struct CHtmlReportRow {
-  std::string sRank;  // as the text table writes it
-  std::string sName;  // bytes as read, not necessarily UTF-8
-  double Elo = 0;
-  double Diff = 0;
-  double Plus = 0;   // distance up to the interval's upper bound
-  double Minus = 0;  // distance down to its lower bound
-  double Games = 0;
-  double Score = 0;
-  double Opponents = 0;  // average rating of the opponents
-  double Draws = 0;
-  double Wins = 0;
-  double Won = 0;
-  double Lost = 0;
-  double Drawn = 0;
-  int Group = 0;  // 1, 2, ... when the games are not connected; else 0
+  CRatingRow Row;
+  int Group = 0;
 };
 
 // Likelihood of superiority between some players of the list.

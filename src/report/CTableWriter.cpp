@@ -110,8 +110,10 @@ void CTableWriter::EndRecord() {
   Records++;
 }
 
-void CTableWriter::End() {
+void CTableWriter::End(bool fLineEnd) {
   if (fEnded) return;
   fEnded = true;
-  if (fJson) Out << (Records > 0 ? "\n]\n" : "]\n");
+  if (!fJson) return;
+  Out << (Records > 0 ? "\n]" : "]");
+  if (fLineEnd) Out << "\n";
 }

@@ -45,8 +45,10 @@ class CTableWriter {
   CTableWriter& Number(float x);  // shortest form of the float itself
   CTableWriter& Text(const std::string& bytes);
   void EndRecord();
-  // Ends the document; nothing more is written after it.
-  void End();
+  // Ends the document; nothing more is written after it. Without
+  // fLineEnd the JSON array's closing bracket ends no line, for a document
+  // that stands inside another.
+  void End(bool fLineEnd = true);
 
  private:
   std::ostream& Out;

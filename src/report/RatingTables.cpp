@@ -1,17 +1,14 @@
 #include "report/RatingTables.h"
 
+#include "report/RatingColumns.h"
+
 void WriteRatingRecords(std::ostream& out, ETableFormat format,
                         const std::vector<CRatingRow>& rows) {
-  CTableWriter writer(out, format,
-                      {"rank", "name", "elo", "diff", "plus", "minus", "games",
-                       "score", "opponents", "draws", "wins", "won", "lost",
-                       "drawn"});
+  const std::vector<CRatingColumn> vColumn = RatingColumns(RecordsOutput);
+  CTableWriter writer(out, format, ColumnKeys(vColumn));
   for (const CRatingRow& row : rows) {
-    writer.Integer(row.Rank).Text(row.Name).Number(row.Elo).Number(row.Diff);
-    writer.Number(row.Plus).Number(row.Minus).Number(row.Games);
-    writer.Number(row.Score()).Number(row.Opponents);
-    writer.Number(row.DrawRate()).Number(row.WinRate());
-    writer.Number(row.Won).Number(row.Lost).Number(row.Drawn);
+    for (const CRatingColumn& column : vColumn)
+      WriteValue(writer, column.Value(row, 0));  // the list has no groups
     writer.EndRecord();
   }
 }

@@ -11,9 +11,8 @@
 #include "model/RatingList.h"
 #include "report/CTableWriter.h"
 
-// rank,name,elo,diff,plus,minus,games,score,opponents,draws,wins,won,lost,
-// drawn: one record per row; score, draws and wins are fractions of the
-// games, won, lost and drawn the counts.
+// The record columns of report/RatingColumns.h (rank, name, elo, ...): one
+// record per row.
 void WriteRatingRecords(std::ostream& out, ETableFormat format,
                         const std::vector<CRatingRow>& rows);
 

@@ -19,29 +19,28 @@ const char szLatin1Name[] = "Jos\xE9 Ra\xFAl";  // Latin-1, not UTF-8
 const char szLatin1NameUtf8[] = "Jos\xC3\xA9 Ra\xC3\xBAl";
 
 inline CHtmlReportRow Row(int rank, const std::string& name, double elo,
-                          double games, int group) {
-  CHtmlReportRow row;
-  row.sRank = std::to_string(rank);
-  row.sName = name;
+                          float games, int group) {
+  CRatingRow row;
+  row.Rank = rank;
+  row.Player = rank - 1;
+  row.Name = name;
   row.Elo = elo;
+  row.Diff = 0;
   row.Plus = 40 + rank;
   row.Minus = 38 + rank;
   row.Games = games;
   row.Won = std::floor(games / 2);
-  row.Drawn = rank % 3;
+  row.Drawn = float(rank % 3);
   row.Lost = games - row.Won - row.Drawn;
-  row.Score = (row.Won + row.Drawn / 2) / games;
-  row.Draws = row.Drawn / games;
-  row.Wins = row.Won / games;
+  row.Points = row.Won + row.Drawn / 2;
   row.Opponents = -elo / 10;
-  row.Group = group;
-  return row;
+  return {row, group};
 }
 
 // Fills in each row's difference to the row above.
 inline void SetDifferences(std::vector<CHtmlReportRow>& rows) {
   for (size_t i = 0; i < rows.size(); i++)
-    rows[i].Diff = i == 0 ? 0 : rows[i].Elo - rows[i - 1].Elo;
+    rows[i].Row.Diff = i == 0 ? 0 : rows[i].Row.Elo - rows[i - 1].Row.Elo;
 }
 
 inline CHtmlReportSummary Summary(double games, int players) {
@@ -79,7 +78,7 @@ inline CHtmlReportData Long(int players = 130) {
   for (int i = 0; i < players; i++) {
     char name[32];
     std::snprintf(name, sizeof name, "Player %03d", players - i);
-    data.vRow.push_back(Row(i + 1, name, 500 - 7.5 * i, 30 + i % 7, 0));
+    data.vRow.push_back(Row(i + 1, name, 500 - 7.5 * i, float(30 + i % 7), 0));
   }
   SetDifferences(data.vRow);
   data.Summary = Summary(2000, players);

@@ -137,24 +137,25 @@ TEST(ReportCommand, RowsAreTheRatingList) {
   std::string heading, line;
   std::getline(list, heading);
   ASSERT_EQ(6u, data.vRow.size());
-  for (const CHtmlReportRow& row : data.vRow) {
+  for (const CHtmlReportRow& r : data.vRow) {
+    const CRatingRow& row = r.Row;
     ASSERT_TRUE(std::getline(list, line));
     std::istringstream fields(line);
     std::string rank, name;
     double elo, diff, plus, minus, games;
     fields >> rank >> name >> elo >> diff >> plus >> minus >> games;
-    EXPECT_EQ(rank, row.sRank);
-    EXPECT_EQ(name, row.sName);
+    EXPECT_EQ(rank, std::to_string(row.Rank));
+    EXPECT_EQ(name, row.Name);
     EXPECT_NEAR(elo, row.Elo, 0.005);
     EXPECT_NEAR(diff, row.Diff, 0.005);
     EXPECT_NEAR(plus, row.Plus, 0.005);
     EXPECT_NEAR(minus, row.Minus, 0.005);
     EXPECT_EQ(games, row.Games);
     EXPECT_EQ(row.Games, row.Won + row.Lost + row.Drawn);
-    EXPECT_DOUBLE_EQ((row.Won + row.Drawn / 2) / row.Games, row.Score);
-    EXPECT_EQ(0, row.Group);  // connected
+    EXPECT_DOUBLE_EQ((row.Won + row.Drawn / 2) / row.Games, row.Score());
+    EXPECT_EQ(0, r.Group);  // connected
   }
-  EXPECT_EQ("P5", data.vRow.back().sName);  // never won
+  EXPECT_EQ("P5", data.vRow.back().Row.Name);  // never won
 }
 
 // On connected games the heat map holds the likelihoods the los command
@@ -172,10 +173,10 @@ TEST(ReportCommand, HeatMapIsTheLikelihoodOfSuperiorityOfTheLeaders) {
   for (size_t a = 0; a < 6; a++) {
     EXPECT_EQ(int(a), los.vRow[a]);
     for (size_t b = 0; b < 6; b++) {
-      const int i = std::stoi(data.vRow[a].sName.substr(1));
-      const int j = std::stoi(data.vRow[b].sName.substr(1));
+      const int i = std::stoi(data.vRow[a].Row.Name.substr(1));
+      const int j = std::stoi(data.vRow[b].Row.Name.substr(1));
       EXPECT_NEAR(mLOS.Element(i, j), los.vProbability[a * 6 + b], 1e-12)
-          << data.vRow[a].sName << " over " << data.vRow[b].sName;
+          << data.vRow[a].Row.Name << " over " << data.vRow[b].Row.Name;
     }
   }
   EXPECT_GT(los.vProbability[0 * 6 + 5], 0.5);  // the leader over P5
@@ -206,9 +207,10 @@ TEST(ReportCommand, SeparateGroups) {
   const CHtmlReportData data = cui.ReportData();
   ASSERT_EQ(5u, data.vRow.size());
   std::vector<int> vGroup(5);
-  for (const CHtmlReportRow& row : data.vRow)
-    vGroup[size_t(row.sName[0] < 'X' ? row.sName[0] - 'A' : row.sName[0] - 'X' + 3)] =
-        row.Group;
+  for (const CHtmlReportRow& r : data.vRow) {
+    const char initial = r.Row.Name[0];
+    vGroup[size_t(initial < 'X' ? initial - 'A' : initial - 'X' + 3)] = r.Group;
+  }
   EXPECT_EQ((std::vector<int>{1, 1, 1, 2, 2}), vGroup);
   const CHtmlReportLos& los = data.Los;
   ASSERT_EQ(25u, los.vProbability.size());
@@ -217,7 +219,7 @@ TEST(ReportCommand, SeparateGroups) {
       if (a == b) continue;
       EXPECT_EQ(data.vRow[a].Group != data.vRow[b].Group,
                 std::isnan(los.vProbability[a * 5 + b]))
-          << data.vRow[a].sName << " over " << data.vRow[b].sName;
+          << data.vRow[a].Row.Name << " over " << data.vRow[b].Row.Name;
     }
 }
 

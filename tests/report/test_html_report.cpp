@@ -74,6 +74,36 @@ TEST(HtmlReport, DataBlockHoldsNoTagAndKeepsTheNames) {
   EXPECT_NE(std::string::npos, json.find("\"elo\":33.25,\"diff\":-86.75"));
 }
 
+// Every column in the table's heading and in the data, in order; the data
+// holds the rank as text and the numbers at full precision.
+TEST(HtmlReport, ColumnsOfTheTableAndTheData) {
+  const std::string page = Page(OddNames());
+  EXPECT_NE(std::string::npos,
+            page.find("<thead><tr><th data-key=\"rank\">Rank</th><th "
+                      "data-key=\"name\">Name</th><th data-key=\"elo\">Elo</th>"
+                      "<th data-key=\"diff\">Diff</th><th data-key=\"plus\">+"
+                      "</th><th data-key=\"minus\">\xE2\x88\x92</th><th "
+                      "data-key=\"games\">Games</th><th data-key=\"score\">"
+                      "Score</th><th data-key=\"opponents\">Oppo.</th><th "
+                      "data-key=\"draws\">Draws</th><th data-key=\"wins\">Win"
+                      "</th><th data-key=\"won\">W</th><th data-key=\"lost\">L"
+                      "</th><th data-key=\"drawn\">D</th><th data-key=\"group\">"
+                      "Group</th></tr></thead>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<tr data-i=\"0\"><td>1</td><td class=\"name\">Zeta 2"
+                      "</td><td>150.50</td><td>0.00</td><td>41.00</td><td>39.00"
+                      "</td><td>12</td><td>54.17%</td><td>-15.05</td><td>8.33%"
+                      "</td><td>50.00%</td><td>6</td><td>5</td><td>1</td><td "
+                      "class=\"group g1\">2</td></tr>"));
+  EXPECT_NE(std::string::npos,
+            page.find("{\"players\":[\n{\"rank\":\"1\",\"name\":\"Zeta 2\","
+                      "\"elo\":150.5,\"diff\":0,\"plus\":41,\"minus\":39,"
+                      "\"games\":12,\"score\":0.5416666666666666,\"opponents\":"
+                      "-15.05,\"draws\":0.08333333333333333,\"wins\":0.5,"
+                      "\"won\":6,\"lost\":5,\"drawn\":1,\"group\":2},\n"));
+  EXPECT_NE(std::string::npos, page.find("\"drawn\":0,\"group\":1}\n]}</script>"));
+}
+
 TEST(HtmlReport, Latin1BytesBecomeUtf8) {
   const std::string page = Page(OddNames());
   EXPECT_EQ(Utf8FromBytes(page), page) << "the page is not valid UTF-8";
@@ -158,8 +188,8 @@ TEST(HtmlReport, LoadsNothingFromTheNetwork) {
 
 TEST(HtmlReport, RatingThatIsNotANumber) {
   CHtmlReportData data = Long(3);
-  data.vRow[1].Elo = NAN;
-  data.vRow[2].Plus = INFINITY;
+  data.vRow[1].Row.Elo = NAN;
+  data.vRow[2].Row.Plus = INFINITY;
   const std::string page = Page(data);
   EXPECT_NE(std::string::npos, page.find("\"elo\":null"));
   EXPECT_NE(std::string::npos, page.find("\"plus\":null"));
@@ -172,9 +202,9 @@ TEST(HtmlReport, RatingThatIsNotANumber) {
 TEST(HtmlReport, ChartOfOneValueOrHugeValues) {
   for (const double elo : {0.0, 1e17, 1e300}) {
     CHtmlReportData data = Long(2);
-    for (CHtmlReportRow& row : data.vRow) {
-      row.Elo = elo;
-      row.Plus = row.Minus = 0;
+    for (CHtmlReportRow& r : data.vRow) {
+      r.Row.Elo = elo;
+      r.Row.Plus = r.Row.Minus = 0;
     }
     const std::string page = Page(data);
     EXPECT_EQ(2u, Count(page, "<g class=\"mark ")) << elo;

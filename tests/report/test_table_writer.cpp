@@ -94,6 +94,19 @@ TEST(TableWriter, AnEmptyTableIsStillADocument) {
   EXPECT_EQ("[\n]\n", Document(ETableFormat::Json, [](CTableWriter&) {}));
 }
 
+// A JSON table inside another document: its closing bracket ends no line,
+// and the writer adds nothing when it goes out of scope.
+TEST(TableWriter, EndWithoutLineEnd) {
+  const auto endEmbedded = [](CTableWriter& w) { w.End(false); };
+  EXPECT_EQ("[\n]", Document(ETableFormat::Json, endEmbedded));
+  EXPECT_EQ("a,b\n", Document(ETableFormat::Csv, endEmbedded));
+  EXPECT_EQ("[\n{\"a\":1,\"b\":\"x\"}\n]",
+            Document(ETableFormat::Json, [](CTableWriter& w) {
+              w.Integer(1).Text("x").EndRecord();
+              w.End(false);
+            }));
+}
+
 TEST(TableWriter, ValuesThatAreNotFiniteAreEmptyInCsvAndNullInJson) {
   for (double x : {NaN, Inf, -Inf}) {
     auto fill = [x](CTableWriter& w) {
