@@ -81,9 +81,7 @@ struct CTableUI::Commands {
 
 int CTableUI::ProcessCommand(const char* command, const char* parameters,
                              std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 
 std::string Answer(CConsoleUI& ui, const char* command,
