@@ -7,40 +7,46 @@
 //   struct CMyCUI::Commands {
 //     using UI = CMyCUI;
 //     static constexpr CCommand<UI> tCommand[] = {
-//         {"?", [](UI& ui, const CCommandCall& c) {
-//            return ui.AnswerHelp<Commands>(c); }, nullptr},
-//         {"show", [](UI& ui, const CCommandCall& c) {
-//            ui.Show(c.out); return 0; }, "show ............ show the value"},
+//         {"?", Run<&UI::AnswerHelp<Commands>>, nullptr},
+//         {"show", Run<&UI::Show>, "show ............ show the value"},
+//         {"limit", Setting<&UI::Limit>, "limit [n] ....... get[set] limit"},
 //     };
 //     static constexpr auto tszCommands = CommandWords(tCommand);
 //     static constexpr const char* szHelpTitle = "My commands";
-//     static constexpr const char* tszHelpOrder[] = {"show", ""};
+//     static constexpr const char* tszHelpOrder[] = {"show", "limit", ""};
 //     static_assert(IsWellFormed(tCommand, tszHelpOrder), "...");
 //   };
 //
 //   int CMyCUI::ProcessCommand(const char* command, const char* parameters,
 //                              std::istream& in, std::ostream& out) {
-//     if (const auto* entry = FindCommand<Commands>(command))
-//       return entry->pHandler(*this, {parameters, in, out});
-//     return CConsoleUI::ProcessCommand(command, parameters, in, out);
+//     return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 //   }
 //
-// The lambdas of the table are members' code: they reach the interface's
-// private members. The help is written in its own order, which need not be
-// the table's: the help order names the commands whose entries it shows, in
-// the order shown, and "" stands for a blank line. A command whose help
-// entry is nullptr has none. Adding a command is one row in the table and
-// its word in the help order; IsWellFormed refuses to compile a table whose
-// help order and entries do not match.
+// A row names the function that does the command: Run<&UI::Show> calls
+// the member Show with the parts of the call its parameters ask for (see
+// Run below), and Setting<&UI::Limit> shows or sets a value (see
+// console/CConsoleUI.h). A command that is more than one call gets a small
+// member function of its own. The table is members' code, so it may name
+// the interface's private members. DispatchCommand (console/CConsoleUI.h)
+// runs the command of the table, or else the universal command of that word.
+//
+// The help is written in its own order, which need not be the table's: the
+// help order names the commands whose entries it shows, in the order shown,
+// and "" stands for a blank line. A command whose help entry is nullptr has
+// none. Adding a command is one row in the table and its word in the help
+// order; IsWellFormed refuses to compile a table whose help order and
+// entries do not match.
 #ifndef ELORATE_CCOMMAND_H
 #define ELORATE_CCOMMAND_H
 
 #include <array>
 #include <cstddef>
 #include <iosfwd>
+#include <type_traits>
 
-// What a command is given: its parameter text and its two streams.
+// What a command is given: its word, its parameter text and its two streams.
 struct CCommandCall {
+  const char* word;
   const char* parameters;
   std::istream& in;
   std::ostream& out;
@@ -56,6 +62,79 @@ struct CCommand {
   int (*pHandler)(UI& ui, const CCommandCall& call);
   const char* szHelp;
 };
+
+namespace command_table {
+
+template <class Part>
+constexpr bool kIsNoPartOfACall = false;
+
+// The part of the call that a parameter of type Part is given.
+template <class Part>
+decltype(auto) PartOf(const CCommandCall& call) {
+  if constexpr (std::is_same_v<Part, const char*>)
+    return call.parameters;
+  else if constexpr (std::is_same_v<Part, std::istream&>)
+    return (call.in);
+  else if constexpr (std::is_same_v<Part, std::ostream&>)
+    return (call.out);
+  else if constexpr (std::is_same_v<Part, const CCommandCall&>)
+    return (call);
+  else
+    static_assert(kIsNoPartOfACall<Part>,
+                  "a command's function takes only const char* (its "
+                  "parameters), std::istream&, std::ostream& or "
+                  "const CCommandCall&");
+}
+
+// The result and parameter types of a function, as a type.
+template <class R, class... Parts>
+struct CShape {};
+
+template <class C, class R, class... Parts>
+constexpr CShape<R, Parts...> ShapeOf(R (C::*)(Parts...)) {
+  return {};
+}
+template <class C, class R, class... Parts>
+constexpr CShape<R, Parts...> ShapeOf(R (C::*)(Parts...) const) {
+  return {};
+}
+template <class R, class... Parts>
+constexpr CShape<R, Parts...> ShapeOf(R (*)(Parts...)) {
+  return {};
+}
+
+template <auto pFunction, class UI, class R, class... Parts>
+int Invoke([[maybe_unused]] UI& ui, const CCommandCall& call,
+           CShape<R, Parts...>) {
+  static_assert(std::is_void_v<R> || std::is_same_v<R, int>,
+                "a command's function returns its code (int) or nothing");
+  auto invoke = [&]() -> R {
+    if constexpr (std::is_member_function_pointer_v<decltype(pFunction)>)
+      return (ui.*pFunction)(PartOf<Parts>(call)...);
+    else
+      return pFunction(PartOf<Parts>(call)...);
+  };
+  if constexpr (std::is_void_v<R>) {
+    invoke();
+    return 0;
+  } else {
+    return invoke();
+  }
+}
+
+}  // namespace command_table
+
+// The handler that calls pFunction, a member function of UI (or a free
+// function), with the parts of the call its parameters ask for, by type:
+// const char* the parameters, std::istream& and std::ostream& the streams,
+// const CCommandCall& the whole call. A function returning int gives the
+// code; one returning nothing gives 0. Named in a row as Run<&UI::Show>,
+// it takes its UI from the table.
+template <auto pFunction, class UI>
+int Run(UI& ui, const CCommandCall& call) {
+  return command_table::Invoke<pFunction>(
+      ui, call, command_table::ShapeOf(pFunction));
+}
 
 // The index of the first entry of a null-terminated table that equals word
 // (exact, case-sensitive), or -1.

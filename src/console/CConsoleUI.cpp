@@ -53,81 +53,33 @@ void WriteUniversalHelp(std::ostream& out) {
             Commands::tszHelpOrder);
 }
 
+void Echo(const char* parameters, std::ostream& out) {
+  out << parameters << "\n";
+}
+
 }  // namespace
 
 // The universal commands, which every interface answers.
 struct CConsoleUI::Commands {
   using UI = CConsoleUI;
   static constexpr CCommand<UI> tCommand[] = {
-      {"?",
-       [](UI&, const CCommandCall& c) {
-         WriteUniversalHelp<Commands>(c.out);
-         return 0;
-       },
-       nullptr},
-      {"x",
-       [](UI& ui, const CCommandCall& c) {
-         if (ui.Status != Permanent) return 1;
-         ui.ReportError(c.out)
-             << "Error: impossible to close a permanent interface\n";
-         return 0;
-       },
+      {"?", Run<&WriteUniversalHelp<Commands>>, nullptr},
+      {"x", Run<&UI::Close>,
        "x ............... close this console interface"},
-      {"p",
-       [](UI& ui, const CCommandCall& c) {
-         if (ui.Status != Modal) return 2;
-         ui.ReportError(c.out)
-             << "Error: parent not accessible to modal interfaces\n";
-         return 0;
-       },
+      {"p", Run<&UI::GoToParent>,
        "p ............... go to the parent interface"},
-      {"child",
-       [](UI& ui, const CCommandCall& c) {
-         int n = 0;
-         CParameterReader reader(c.parameters);
-         reader.ReadInt("n", n);
-         if (!ui.Refused(reader, c.out)) ui.OpenChild(n, c.in, c.out);
-         return 0;
-       },
+      {"child", Run<&UI::SelectChild>,
        "child <n> ....... select a child interface"},
-      {"children",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListChildren(c.out);
-         return 0;
-       },
+      {"children", Run<&UI::ListChildren>,
        "children ........ list children interfaces"},
-      {"echo",
-       [](UI&, const CCommandCall& c) {
-         c.out << c.parameters << "\n";
-         return 0;
-       },
+      {"echo", Run<&Echo>,
        "echo <params> ... repeat <params> to the output stream"},
-      {"!",
-       [](UI& ui, const CCommandCall& c) {
-         ui.RunShell(c.parameters, c.out);
-         return 0;
-       },
-       "! [<command>] ... make a system call"},
-      {"prompt",
-       [](UI& ui, const CCommandCall& c) {
-         c.out << SetFlag(ui.fPrompt, c.parameters);
-         return 0;
-       },
+      {"!", Run<&UI::RunShell>, "! [<command>] ... make a system call"},
+      {"prompt", Run<&UI::GetSetPrompt>,
        "prompt [on|off] . show|hide the command prompt"},
-      {"myself",
-       [](UI& ui, const CCommandCall& c) {
-         int n = 1;
-         CParameterReader reader(c.parameters);
-         reader.ReadInt("n", n);
-         if (!ui.Refused(reader, c.out)) ui.RunMyself(n, c.in, c.out);
-         return 0;
-       },
+      {"myself", Run<&UI::RepeatMyself>,
        "myself <n> ...... call recursively this interface <n> times"},
-      {"format",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetTableFormat(c.parameters, c.out);
-         return 0;
-       },
+      {"format", Run<&UI::GetSetTableFormat>,
        "format [t] ...... get[set] table format (text|csv|json)"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
@@ -138,6 +90,39 @@ struct CConsoleUI::Commands {
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
+
+int CConsoleUI::Close(std::ostream& out) {
+  if (Status != Permanent) return 1;
+  ReportError(out) << "Error: impossible to close a permanent interface\n";
+  return 0;
+}
+
+int CConsoleUI::GoToParent(std::ostream& out) {
+  if (Status != Modal) return 2;
+  ReportError(out) << "Error: parent not accessible to modal interfaces\n";
+  return 0;
+}
+
+void CConsoleUI::SelectChild(const char* parameters, std::istream& in,
+                             std::ostream& out) {
+  int n = 0;
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", n);
+  if (!Refused(reader, out)) OpenChild(n, in, out);
+}
+
+// Once when no number is given.
+void CConsoleUI::RepeatMyself(const char* parameters, std::istream& in,
+                              std::ostream& out) {
+  int n = 1;
+  CParameterReader reader(parameters);
+  reader.ReadInt("n", n);
+  if (!Refused(reader, out)) RunMyself(n, in, out);
+}
+
+void CConsoleUI::GetSetPrompt(const char* parameters, std::ostream& out) {
+  out << SetFlag(fPrompt, parameters);
+}
 
 CConsoleUI::CConsoleUI(CConsoleUI* parent, int status) : Status(status) {
   SetParent(parent);
@@ -545,10 +530,7 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,
                                std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  PrintErrorMessage(out, command);
-  return 0;
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 
 void ReadLineToString(std::string& s, std::istream& in) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "console/CCommand.h"
 #include "console/CList.h"
@@ -117,6 +118,22 @@ class CConsoleUI {
   std::ostream& RemarkStream(std::ostream& out) const;
 
  protected:
+  // The ProcessCommand of every interface: runs the command of the table
+  // Commands (see console/CCommand.h) that the call names, or else the
+  // universal command of that word; a word that neither knows is reported.
+  template <class Commands>
+  int DispatchCommand(typename Commands::UI& ui, const CCommandCall& call) {
+    if (const auto* entry = FindCommand<Commands>(call.word))
+      return entry->pHandler(ui, call);
+    if constexpr (std::is_same_v<typename Commands::UI, CConsoleUI>) {
+      PrintErrorMessage(call.out, call.word);
+      return 0;
+    } else {
+      return CConsoleUI::ProcessCommand(call.word, call.parameters, call.in,
+                                        call.out);
+    }
+  }
+
   // Answers "?" of a derived interface: the universal help, then the help
   // section of the interface's command table (see console/CCommand.h).
   template <class Commands>
@@ -155,7 +172,30 @@ class CConsoleUI {
   static bool Rewind(std::istream& in);
   void RunShell(const char* command, std::ostream& out) const;
   void GetSetTableFormat(const char* parameters, std::ostream& out);
+
+  // The universal commands that are more than one call.
+  int Close(std::ostream& out);
+  int GoToParent(std::ostream& out);
+  void SelectChild(const char* parameters, std::istream& in,
+                   std::ostream& out);
+  void RepeatMyself(const char* parameters, std::istream& in,
+                    std::ostream& out);
+  void GetSetPrompt(const char* parameters, std::ostream& out);
 };
+
+// The handler of a command that shows the number ui.*pValue, after taking a
+// new one from its parameters (see CConsoleUI::GetSetChecked). The
+// command's word names the value in messages, and pRange, when given, finds
+// the range of the value by that name. Named in a row as
+// Setting<&UI::Limit> or Setting<&UI::Limit, &UI::Range>.
+template <auto pValue,
+          const CParameterRange* (*pRange)(const char*) = nullptr, class UI>
+int Setting(UI& ui, const CCommandCall& call) {
+  const CParameterRange* range = nullptr;
+  if constexpr (pRange != nullptr) range = pRange(call.word);
+  ui.GetSetChecked(ui.*pValue, call.word, call.parameters, call.out, range);
+  return 0;
+}
 
 // Reads one line into s; the newline (or CR LF) is consumed, not stored.
 void ReadLineToString(std::string& s, std::istream& in);

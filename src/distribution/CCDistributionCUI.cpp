@@ -4,36 +4,13 @@
 struct CCDistributionCUI::Commands {
   using UI = CCDistributionCUI;
   static constexpr CCommand<UI> tCommand[] = {
-      {"?",
-       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
-       nullptr},
-      {"lower",
-       [](UI& ui, const CCommandCall& c) {
-         double confidence = 0.95;
-         if (ui.ReadConfidence(c.parameters, confidence, c.out))
-           c.out << ui.Distribution.GetLowerValue(confidence) << "\n";
-         return 0;
-       },
+      {"?", Run<&UI::AnswerHelp<Commands>>, nullptr},
+      {"lower", Run<&UI::WriteLowerBound>,
        "lower [c] ....... lower bound (c=confidence, default=0.95)"},
-      {"upper",
-       [](UI& ui, const CCommandCall& c) {
-         double confidence = 0.95;
-         if (ui.ReadConfidence(c.parameters, confidence, c.out))
-           c.out << ui.Distribution.GetUpperValue(confidence) << "\n";
-         return 0;
-       },
-       "upper [c] ....... upper bound"},
-      {"mostlikely",
-       [](UI& ui, const CCommandCall& c) {
-         c.out << ui.Distribution.GetMostLikelyValue() << "\n";
-         return 0;
-       },
+      {"upper", Run<&UI::WriteUpperBound>, "upper [c] ....... upper bound"},
+      {"mostlikely", Run<&UI::WriteMostLikely>,
        "mostlikely ...... most likely value"},
-      {"write",
-       [](UI& ui, const CCommandCall& c) {
-         ui.WriteTable(c.out);
-         return 0;
-       },
+      {"write", Run<&UI::WriteTable>,
        "write ........... write complete distribution"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
@@ -61,9 +38,25 @@ void CCDistributionCUI::PrintLocalPrompt(std::ostream& out) const {
 int CCDistributionCUI::ProcessCommand(const char* command,
                                       const char* parameters,
                                       std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
+}
+
+void CCDistributionCUI::WriteLowerBound(const char* parameters,
+                                        std::ostream& out) const {
+  double confidence = 0.95;
+  if (ReadConfidence(parameters, confidence, out))
+    out << Distribution.GetLowerValue(confidence) << "\n";
+}
+
+void CCDistributionCUI::WriteUpperBound(const char* parameters,
+                                        std::ostream& out) const {
+  double confidence = 0.95;
+  if (ReadConfidence(parameters, confidence, out))
+    out << Distribution.GetUpperValue(confidence) << "\n";
+}
+
+void CCDistributionCUI::WriteMostLikely(std::ostream& out) const {
+  out << Distribution.GetMostLikelyValue() << "\n";
 }
 
 void CCDistributionCUI::WriteTable(std::ostream& out) const {

@@ -21,6 +21,9 @@ class CCDistributionCUI : public CConsoleUI {
 
   const CCDistribution& Distribution;
 
+  void WriteLowerBound(const char* parameters, std::ostream& out) const;
+  void WriteUpperBound(const char* parameters, std::ostream& out) const;
+  void WriteMostLikely(std::ostream& out) const;
   void WriteTable(std::ostream& out) const;
   bool ReadConfidence(const char* parameters, double& confidence,
                       std::ostream& out) const;

@@ -21,76 +21,27 @@ const double UnknownStdDev = 1000.0;
 struct CPredictionCUI::Commands {
   using UI = CPredictionCUI;
   static constexpr CCommand<UI> tCommand[] = {
-      {"?",
-       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
-       nullptr},
-      {"results",
-       [](UI& ui, const CCommandCall& c) {
-         ui.EditResults(c.in, c.out);
-         return 0;
-       },
+      {"?", Run<&UI::AnswerHelp<Commands>>, nullptr},
+      {"results", Run<&UI::EditResults>,
        "results ......... open interface to define players and results"},
-      {"players",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListPlayers(c.out);
-         return 0;
-       },
-       "players ......... list players"},
-      {"elo",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetEntry(ui.vElo, c.parameters, c.out);
-         return 0;
-       },
+      {"players", Run<&UI::ListPlayers>, "players ......... list players"},
+      {"elo", Run<&UI::GetSetEntry<&UI::vElo>>,
        "elo n [x] ....... get[set] elo of player number n"},
-      {"stddev",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetEntry(ui.vStdDev, c.parameters, c.out);
-         return 0;
-       },
+      {"stddev", Run<&UI::GetSetEntry<&UI::vStdDev>>,
        "stddev n [x] .... get[set] standard deviation of player number n"},
-      {"simulations",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Simulations, "simulations", c.parameters, c.out,
-                          Range("simulations"));
-         return 0;
-       },
+      {"simulations", Setting<&UI::Simulations, &UI::Range>,
        "simulations [n] . get[set] number of simulations"},
-      {"rounds",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Rounds, "rounds", c.parameters, c.out,
-                          Range("rounds"));
-         return 0;
-       },
+      {"rounds", Setting<&UI::Rounds, &UI::Range>,
        "rounds [n] ...... get[set] number of (double) rounds"},
-      {"lossscore",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.tScore[0], "lossscore", c.parameters, c.out);
-         return 0;
-       },
+      {"lossscore", Run<&UI::GetSetScore<0>>,
        "lossscore [n] ... get[set] score obtained when losing"},
-      {"drawscore",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.tScore[1], "drawscore", c.parameters, c.out);
-         return 0;
-       },
+      {"drawscore", Run<&UI::GetSetScore<1>>,
        "drawscore [n] ... get[set] score obtained when drawing"},
-      {"winscore",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.tScore[2], "winscore", c.parameters, c.out);
-         return 0;
-       },
+      {"winscore", Run<&UI::GetSetScore<2>>,
        "winscore [n] .... get[set] score obtained when winning"},
-      {"multiplier",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Multiplier, "multiplier", c.parameters, c.out);
-         return 0;
-       },
+      {"multiplier", Setting<&UI::Multiplier>,
        "multiplier [x] .. get[set] score multiplier"},
-      {"simulate",
-       [](UI& ui, const CCommandCall& c) {
-         ui.Simulate(c.parameters, c.out);
-         return 0;
-       },
+      {"simulate", Run<&UI::Simulate>,
        "simulate [n]..... run simulations (n = rng seed)"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
@@ -133,9 +84,7 @@ void CPredictionCUI::PrintLocalPrompt(std::ostream& out) const {
 
 int CPredictionCUI::ProcessCommand(const char* command, const char* parameters,
                                    std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 
 // The user edits the tournament's players and games in a result-set
@@ -180,8 +129,9 @@ void CPredictionCUI::ListPlayers(std::ostream& out) const {
 }
 
 // "n [x]": shows entry n, after replacing it by x when text follows n.
-void CPredictionCUI::GetSetEntry(std::vector<double>& v,
-                                 const char* parameters, std::ostream& out) {
+template <std::vector<double> CPredictionCUI::*pEntries>
+void CPredictionCUI::GetSetEntry(const char* parameters, std::ostream& out) {
+  std::vector<double>& v = this->*pEntries;
   CParameterReader reader(parameters);
   int n = 0;
   reader.ReadInt("n", n);
@@ -197,6 +147,12 @@ void CPredictionCUI::GetSetEntry(std::vector<double>& v,
     v[n] = x;
   }
   out << v[n] << "\n";
+}
+
+// The command's word names the score in messages.
+template <int Result>
+void CPredictionCUI::GetSetScore(const CCommandCall& call) {
+  GetSetChecked(tScore[Result], call.word, call.parameters, call.out);
 }
 
 void CPredictionCUI::Simulate(const char* parameters, std::ostream& out) const {

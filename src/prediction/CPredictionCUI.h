@@ -40,8 +40,12 @@ class CPredictionCUI : public CConsoleUI {
   void ListPlayers(std::ostream& out) const;
   // The accepted values of a setting (see the command table).
   static const CParameterRange* Range(const char* name);
-  void GetSetEntry(std::vector<double>& v, const char* parameters,
-                          std::ostream& out);
+  // elo and stddev: an entry of vElo or vStdDev.
+  template <std::vector<double> CPredictionCUI::*pEntries>
+  void GetSetEntry(const char* parameters, std::ostream& out);
+  // lossscore, drawscore and winscore: an entry of tScore.
+  template <int Result>
+  void GetSetScore(const CCommandCall& call);
   void Simulate(const char* parameters, std::ostream& out) const;
   void PrintTable(const CTournamentSimulation& simulation,
                   std::ostream& out) const;

@@ -25,194 +25,72 @@
 struct CEloRatingCUI::Commands {
   using UI = CEloRatingCUI;
   static constexpr CCommand<UI> tCommand[] = {
-      {"?",
-       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
-       nullptr},
-      {"ratings",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListRatings(c.parameters, c.out);
-         return 0;
-       },
+      {"?", Run<&UI::AnswerHelp<Commands>>, nullptr},
+      {"ratings", Run<&UI::ListRatings>,
        "ratings [min [f [F]]] list players and their ratings:\n"
        "min: minimum number of games\n"
        "f: file name that contains the list of names\n"
        "F: Full-rank flag (0 or 1, default 0)"},
-      {"details",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListDetails(c.out);
-         return 0;
-       },
-       "details ......... detailed list"},
-      {"offset",
-       [](UI& ui, const CCommandCall& c) {
-         ui.SetOffset(c.parameters, c.out);
-         return 0;
-       },
+      {"details", Run<&UI::ListDetails>, "details ......... detailed list"},
+      {"offset", Run<&UI::SetOffset>,
        "offset [elo [pl]] get[set] Elo offset, or player (pl) elo"},
-      {"scale",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.EloScale, "scale", c.parameters, c.out,
-                          Range("scale"));
-         return 0;
-       },
+      {"scale", Setting<&UI::EloScale, &UI::Range>,
        "scale ........... get[set] Elo scale"},
-      {"minelo",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.MinElo, "minelo", c.parameters, c.out);
-         return 0;
-       },
+      {"minelo", Setting<&UI::MinElo>,
        "minelo [x] ...... get[set] minimum Elo"},
-      {"maxelo",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.MaxElo, "maxelo", c.parameters, c.out);
-         return 0;
-       },
+      {"maxelo", Setting<&UI::MaxElo>,
        "maxelo [x] ...... get[set] maximum Elo"},
-      {"advantage",
-       [](UI& ui, const CCommandCall& c) {
-         if (ui.GetSetChecked(ui.Model.eloAdvantage, "advantage",
-                              c.parameters, c.out))
-           ui.fAdvantageFitted = false;
-         return 0;
-       },
+      {"advantage", Run<&UI::GetSetAdvantage>,
        "advantage [x] ... get[set] advantage of playing first"},
-      {"drawelo",
-       [](UI& ui, const CCommandCall& c) {
-         if (ui.GetSetChecked(ui.Model.eloDraw, "drawelo", c.parameters,
-                              c.out, Range("drawelo")))
-           ui.fDrawFitted = false;
-         return 0;
-       },
+      {"drawelo", Run<&UI::GetSetDrawElo>,
        "drawelo [x] ..... get[set] draw Elo"},
-      {"prior",
-       [](UI& ui, const CCommandCall& c) {
-         ui.SetPrior(c.parameters, c.out);
-         return 0;
-       },
+      {"prior", Run<&UI::SetPrior>,
        "prior [x] ....... get[set] prior (= number of virtual draws)"},
-      {"resolution",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Resolution, "resolution", c.parameters, c.out,
-                          Range("resolution"));
-         return 0;
-       },
+      {"resolution", Setting<&UI::Resolution, &UI::Range>,
        "resolution [n] .. get[set] resolution"},
-      {"confidence",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetChecked(ui.Confidence, "confidence", c.parameters, c.out,
-                          Range("confidence"));
-         return 0;
-       },
+      {"confidence", Setting<&UI::Confidence, &UI::Range>,
        "confidence ...... get[set] level of confidence intervals"},
-      {"p",
-       [](UI& ui, const CCommandCall& c) {
-         ui.PrintProbability(c.parameters, c.out);
-         return 0;
-       },
+      {"p", Run<&UI::PrintProbability>,
        "p <w> <b> <r> ... probability of result <r> with Elos <w> and <b>"},
-      {"likelihood",
-       [](UI& ui, const CCommandCall& c) {
-         ui.PrintLikelihood(c.out);
-         return 0;
-       },
+      {"likelihood", Run<&UI::PrintLikelihood>,
        "likelihood ...... log-likelihood of the current Elo list"},
-      {"prediction",
-       [](UI& ui, const CCommandCall& c) {
-         ui.OpenPrediction(c.in, c.out);
-         return 0;
-       },
+      {"prediction", Run<&UI::OpenPrediction>,
        "prediction ...... open prediction interface"},
-      {"plotres",
-       [](UI& ui, const CCommandCall& c) {
-         ui.PlotResults(c.parameters, c.out);
-         return 0;
-       },
+      {"plotres", Run<&UI::PlotResults>,
        "plotres [i] [M] . plot result likelihoods as a function of rating "
        "diff:\n"
        "i: number of intervals (default = 21)\n"
        "M: maximum rating difference (default = 500)"},
-      {"plotdraw",
-       [](UI& ui, const CCommandCall& c) {
-         ui.PlotDraws(c.parameters, c.out);
-         return 0;
-       },
+      {"plotdraw", Run<&UI::PlotDraws>,
        "plotdraw [n] [d]  plot draw frequency as a function of average rating\n"
        "n: number of games per group (default = 100)\n"
        "d: maximum rating difference (default = 100)"},
-      {"mm",
-       [](UI& ui, const CCommandCall& c) {
-         ui.FitMinorizationMaximization(c.parameters, c.out);
-         return 0;
-       },
+      {"mm", Run<&UI::FitMinorizationMaximization>,
        "mm [a] [d] ...... compute maximum-likelihood Elos:\n"
        "a: flag to compute advantage (default = 0)\n"
        "d: flag to compute elodraw (default = 0)"},
-      {"elostat",
-       [](UI& ui, const CCommandCall& c) {
-         ui.FitELOstat(c.out);
-         return 0;
-       },
+      {"elostat", Run<&UI::FitELOstat>,
        "elostat ......... compute ratings with ELOstat algorithm"},
-      {"elo",
-       [](UI& ui, const CCommandCall& c) {
-         ui.GetSetRating(c.parameters, c.out);
-         return 0;
-       },
+      {"elo", Run<&UI::GetSetRating>,
        "elo [p] [elo] ... get[set] Elo of player number p"},
-      {"jointdist",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ComputeJointDist(c.parameters, c.in, c.out);
-         return 0;
-       },
+      {"jointdist", Run<&UI::ComputeJointDist>,
        "jointdist [p] ... compute intervals from joint distribution"},
-      {"exactdist",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ComputeExactDist(c.parameters, c.in, c.out);
-         return 0;
-       },
+      {"exactdist", Run<&UI::ComputeExactDist>,
        "exactdist [p] ... compute intervals assuming exact opponent Elos"},
-      {"variance",
-       [](UI& ui, const CCommandCall&) {
-         ui.ComputeVariance();
-         return 0;
-       },
+      {"variance", Run<&UI::ComputeVariance>,
        "variance ........ compute intervals with the diagonal of the Hessian"},
-      {"covariance",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ComputeCovarianceIntervals(c.out);
-         return 0;
-       },
+      {"covariance", Run<&UI::ComputeCovarianceIntervals>,
        "covariance ...... compute intervals with the full Hessian"},
-      {"los",
-       [](UI& ui, const CCommandCall& c) {
-         ui.WriteLikelihoodOfSuperiority(c.parameters, c.out);
-         return 0;
-       },
+      {"los", Run<&UI::WriteLikelihoodOfSuperiority>,
        "los [f] [p] [w] . likelihood of superiority "
        "(f=first,p=players,w=width)"},
-      {"advdist",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ShowAdvantageDist(c.in, c.out);
-         return 0;
-       },
+      {"advdist", Run<&UI::ShowAdvantageDist>,
        "advdist ......... likelihood distribution of advantage"},
-      {"drawdist",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ShowDrawEloDist(c.in, c.out);
-         return 0;
-       },
+      {"drawdist", Run<&UI::ShowDrawEloDist>,
        "drawdist ........ likelihood distribution of drawelo"},
-      {"pairstats",
-       [](UI& ui, const CCommandCall& c) {
-         ui.PrintPairStatistics(c.parameters, c.out);
-         return 0;
-       },
+      {"pairstats", Run<&UI::PrintPairStatistics>,
        "pairstats i j ... get stats between players i and j"},
-      {"report",
-       [](UI& ui, const CCommandCall& c) {
-         ui.WriteHtmlReport(c.parameters, c.out);
-         return 0;
-       },
+      {"report", Run<&UI::WriteHtmlReport>,
        "report <file> ... write an HTML report of the list"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
@@ -288,9 +166,7 @@ void CEloRatingCUI::PrintLocalPrompt(std::ostream& out) const {
 
 int CEloRatingCUI::ProcessCommand(const char* command, const char* parameters,
                                   std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -327,6 +203,19 @@ void CEloRatingCUI::SetPrior(const char* parameters, std::ostream& out) {
   Prior = x;
   out << double(x) << "\n";
   PrintPriorPreview(out);
+}
+
+// A value set by hand is no longer the fitted one.
+void CEloRatingCUI::GetSetAdvantage(const char* parameters,
+                                    std::ostream& out) {
+  if (GetSetChecked(Model.eloAdvantage, "advantage", parameters, out))
+    fAdvantageFitted = false;
+}
+
+void CEloRatingCUI::GetSetDrawElo(const char* parameters, std::ostream& out) {
+  if (GetSetChecked(Model.eloDraw, "drawelo", parameters, out,
+                    Range("drawelo")))
+    fDrawFitted = false;
 }
 
 void CEloRatingCUI::PrintPriorPreview(std::ostream& out) const {

@@ -84,6 +84,8 @@ class CEloRatingCUI : public CConsoleUI {
   void WarnIfNotRated() const;
 
   // Parameters
+  void GetSetAdvantage(const char* parameters, std::ostream& out);
+  void GetSetDrawElo(const char* parameters, std::ostream& out);
   void SetPrior(const char* parameters, std::ostream& out);
   void PrintPriorPreview(std::ostream& out) const;
   void GetSetRating(const char* parameters, std::ostream& out);

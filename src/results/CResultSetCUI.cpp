@@ -56,102 +56,35 @@ void WriteResultRecords(std::ostream& out, ETableFormat format,
 struct CResultSetCUI::Commands {
   using UI = CResultSetCUI;
   static constexpr CCommand<UI> tCommand[] = {
-      {"?",
-       [](UI& ui, const CCommandCall& c) { return ui.AnswerHelp<Commands>(c); },
-       nullptr},
-      {"players",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListPlayers(c.out);
-         return 0;
-       },
-       "players ......... list players"},
-      {"names",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListNames(c.out);
-         return 0;
-       },
+      {"?", Run<&UI::AnswerHelp<Commands>>, nullptr},
+      {"players", Run<&UI::ListPlayers>, "players ......... list players"},
+      {"names", Run<&UI::ListNames>,
        "names ........... alphabetical list of player names"},
-      {"results",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ListResults(c.out);
-         return 0;
-       },
+      {"results", Run<&UI::ListResults>,
        "results ......... list game results"},
-      {"pgn",
-       [](UI& ui, const CCommandCall& c) {
-         ui.WritePGN(c.out);
-         return 0;
-       },
+      {"pgn", Run<&UI::WritePGN>,
        "pgn ............. write results in PGN format"},
-      {"reset",
-       [](UI& ui, const CCommandCall&) {
-         ui.rs.Reset();
-         ui.vName.clear();
-         return 0;
-       },
+      {"reset", Run<&UI::Reset>,
        "reset ........... reset results and players"},
-      {"addplayer",
-       [](UI& ui, const CCommandCall& c) {
-         ui.vName.push_back(c.parameters);
-         return 0;
-       },
+      {"addplayer", Run<&UI::AddPlayer>,
        "addplayer <pn> .. add one player with name <pn>"},
-      {"addresult",
-       [](UI& ui, const CCommandCall& c) {
-         ui.AddResult(c.parameters, c.out);
-         return 0;
-       },
+      {"addresult", Run<&UI::AddResult>,
        "addresult w b r . add result (w = white, b = black, r = result)\n"
        "r = 0 (b wins), 1 (draw), or 2 (w wins)"},
-      {"removeresult",
-       [](UI& ui, const CCommandCall& c) {
-         ui.RemoveResult(c.parameters, c.out);
-         return 0;
-       },
+      {"removeresult", Run<&UI::RemoveResult>,
        "removeresult n .. remove result number"},
-      {"removeplayer",
-       [](UI& ui, const CCommandCall& c) {
-         ui.RemovePlayer(c.parameters, c.out);
-         return 0;
-       },
+      {"removeplayer", Run<&UI::RemovePlayer>,
        "removeplayer n .. remove games of player n"},
-      {"removerare",
-       [](UI& ui, const CCommandCall& c) {
-         ui.RemoveRare(c.parameters, c.out);
-         return 0;
-       },
+      {"removerare", Run<&UI::RemoveRare>,
        "removerare n .... remove games of players with less than n games"},
-      {"pack",
-       [](UI& ui, const CCommandCall&) {
-         ui.rs.PackPlayers(ui.vName);
-         return 0;
-       },
+      {"pack", Run<&UI::PackPlayers>,
        "pack ............ pack players (remove players with 0 games)"},
-      {"readpgn",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ReadPGN(c.parameters, c.out);
-         return 0;
-       },
-       "readpgn <file>... read PGN file"},
-      {"gen",
-       [](UI& ui, const CCommandCall& c) {
-         ui.Generate(c.parameters, c.out);
-         return 0;
-       },
-       nullptr},
-      {"connect",
-       [](UI& ui, const CCommandCall& c) {
-         ui.ConnectPlayers(c.parameters, c.out);
-         return 0;
-       },
+      {"readpgn", Run<&UI::ReadPGN>, "readpgn <file>... read PGN file"},
+      {"gen", Run<&UI::Generate>, nullptr},
+      {"connect", Run<&UI::ConnectPlayers>,
        "connect [p] [fr]  remove players not connected to p "
        "[fr=forbidden result]"},
-      {"elo",
-       [](UI& ui, const CCommandCall& c) {
-         CEloRatingCUI cui(ui.rs, ui.vName, &ui, Modal);
-         cui.MainLoop(c.in, c.out);
-         return 0;
-       },
+      {"elo", Run<&UI::OpenEloRating>,
        "elo ............. open Elo-estimation interface"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
@@ -182,9 +115,23 @@ int CResultSetCUI::ComputePlayerWidth() const {
 
 int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
                                   std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
+}
+
+void CResultSetCUI::Reset() {
+  rs.Reset();
+  vName.clear();
+}
+
+// The whole parameter text, blanks included, is the name.
+void CResultSetCUI::AddPlayer(const char* name) { vName.push_back(name); }
+
+void CResultSetCUI::PackPlayers() { rs.PackPlayers(vName); }
+
+// Opens the rating interface over these results and runs it until it closes.
+void CResultSetCUI::OpenEloRating(std::istream& in, std::ostream& out) {
+  CEloRatingCUI cui(rs, vName, this, Modal);
+  cui.MainLoop(in, out);
 }
 
 void CResultSetCUI::ListNames(std::ostream& out) const {

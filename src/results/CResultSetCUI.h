@@ -26,6 +26,10 @@ class CResultSetCUI : public CConsoleUI {
   CResultSet& rs;
   std::vector<std::string>& vName;
 
+  void Reset();
+  void AddPlayer(const char* name);
+  void PackPlayers();
+  void OpenEloRating(std::istream& in, std::ostream& out);
   void ListNames(std::ostream& out) const;
   void ListResults(std::ostream& out) const;
   void AddResult(const char* parameters, std::ostream& out);

@@ -82,9 +82,7 @@ struct CTableUI::Commands {
 
 int CTableUI::ProcessCommand(const char* command, const char* parameters,
                              std::istream& in, std::ostream& out) {
-  if (const auto* entry = FindCommand<Commands>(command))
-    return entry->pHandler(*this, {parameters, in, out});
-  return CConsoleUI::ProcessCommand(command, parameters, in, out);
+  return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 
 // Runs every line of the script at ui, without prompts, and returns what
