@@ -5,8 +5,8 @@
 namespace {
 
 enum EOption {
-  OptQuiet, OptBail, OptFormat, OptInteractive, OptHelp, OptVersion,
-  OptExecute, OptPgn
+  OptQuiet, OptEcho, OptBail, OptFormat, OptInteractive, OptHelp,
+  OptVersion, OptExecute, OptPgn
 };
 
 struct SOptionName {
@@ -18,6 +18,7 @@ struct SOptionName {
 
 const SOptionName tOption[] = {
     {'q', "quiet", false, OptQuiet},
+    {0, "echo", false, OptEcho},
     {0, "bail", false, OptBail},
     {0, "format", true, OptFormat},
     {'i', "interactive", false, OptInteractive},
@@ -56,6 +57,7 @@ const char* CCommandLine::Usage() {
          "\n"
          "Options:\n"
          "  -q, --quiet            no banner, no prompts, no progress lines\n"
+         "      --echo             write each command line after its prompt\n"
          "      --bail             stop at the first command that fails\n"
          "      --format FORMAT    table format: text (default), csv or json\n"
          "  -i, --interactive      read standard input after the last source\n"
@@ -85,6 +87,7 @@ bool CCommandLine::TakeValue(int option, const std::string& shownName,
                              const std::string& value) {
   switch (option) {
     case OptQuiet: fQuiet = true; break;
+    case OptEcho: fEcho = true; break;
     case OptBail: fBail = true; break;
     case OptInteractive: fInteractive = true; break;
     case OptHelp: fHelp = true; break;
@@ -143,12 +146,14 @@ bool CCommandLine::ParseShort(const std::string& arg, int argc,
   return true;
 }
 
+// --echo only adds the command lines to what is written, so a run with it
+// is the same run as without it: it does not count as an argument.
 bool CCommandLine::Parse(int argc, const char* const* argv) {
-  fAnyArgument = argc > 1;
   bool fOptionsEnded = false;
   // --help and --version end the parsing: what follows them is not looked at.
   for (int i = 1; i < argc && !fHelp && !fVersion; i++) {
     std::string arg = argv[i];
+    if (fOptionsEnded || arg != "--echo") fAnyArgument = true;
     bool ok = true;
     if (arg == "-")
       vSource.push_back({StandardInput, ""});

@@ -25,12 +25,13 @@ class CCommandLine {
 
   const std::string& Error() const { return sError; }
 
-  // Set when any option or argument was given: the exit status then tells
-  // whether every command succeeded (without any, it is always 0).
+  // Set when any option or argument was given, --echo aside: the exit status
+  // then tells whether every command succeeded (without any, it is always 0).
   bool AnyArgument() const { return fAnyArgument; }
   bool Help() const { return fHelp; }
   bool Version() const { return fVersion; }
   bool Quiet() const { return fQuiet; }
+  bool Echo() const { return fEcho; }
   bool Bail() const { return fBail; }
   bool Interactive() const { return fInteractive; }
   // "text", "csv" or "json".
@@ -48,6 +49,7 @@ class CCommandLine {
   bool fHelp = false;
   bool fVersion = false;
   bool fQuiet = false;
+  bool fEcho = false;
   bool fBail = false;
   bool fInteractive = false;
   std::string sFormat = "text";

@@ -152,11 +152,12 @@ int CConsoleUI::MainLoop(std::istream& in, std::ostream& out) {
   return 1;
 }
 
-// Reads one line of at most BufferSize characters into line (zero-terminated).
-// A CR LF pair ends the line like a lone LF, as in text mode. Returns false
-// when the input ends (or fails) before the line is complete.
-static bool ReadCommandLine(std::istream& in, char* line) {
-  int n = 0;
+// Reads one line of at most BufferSize characters into line (zero-terminated)
+// and its length, which counts any zero byte it holds. A CR LF pair ends the
+// line like a lone LF, as in text mode. Returns false when the input ends (or
+// fails) before the line is complete.
+static bool ReadCommandLine(std::istream& in, char* line, int& n) {
+  n = 0;
   for (;;) {
     int c = in.peek();
     if (c == std::char_traits<char>::eof() || !in.good()) return false;
@@ -180,7 +181,10 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
   if (in.eof()) return 1;
 
   char line[BufferSize + 1];
-  if (!ReadCommandLine(in, line)) return 1;
+  int length = 0;
+  if (!ReadCommandLine(in, line, length)) return 1;
+  // Every line about to run passes here, whatever its source and depth.
+  GetRunContext().EchoLine(in, std::string(line, std::size_t(length)));
 
   const char *command, *parameters, *input, *output;
   Parse(line, command, parameters, input, output);

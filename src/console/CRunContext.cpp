@@ -131,6 +131,15 @@ void CRunContext::MarkFailed() {
   ErrorCount++;
 }
 
+// Flushed at once: the line's own output may go to the same file through
+// another stream (a redirection to /dev/stdout) and must come after it.
+void CRunContext::EchoLine(const std::istream& in,
+                           const std::string& line) const {
+  if (pEcho == nullptr || LineEditorReading(in) != nullptr) return;
+  *pEcho << line << "\n";
+  pEcho->flush();
+}
+
 std::ostream& CRunContext::ProgressStream(std::ostream& stream) const {
   return fQuiet ? NullStream() : stream;
 }

@@ -94,6 +94,14 @@ class CRunContext {
     return &in == pEditorInput ? pEditor : nullptr;
   }
 
+  // Echo: when a stream is set, every command line read from in is written
+  // to it as read, with a newline, before it runs (after its prompt, when
+  // the prompt goes to the same stream), so that a transcript shows which
+  // command each answer belongs to. A line typed in the line editor is not
+  // written: the editor has shown it already.
+  void SetEcho(std::ostream* stream) { pEcho = stream; }
+  void EchoLine(const std::istream& in, const std::string& line) const;
+
  private:
   struct COutput {
     FileIdentity file;
@@ -113,6 +121,7 @@ class CRunContext {
   bool fQuiet = false;
   const std::istream* pEditorInput = nullptr;
   CLineEditor* pEditor = nullptr;
+  std::ostream* pEcho = nullptr;
 };
 
 #endif

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   run.SetQuiet(commandLine.Quiet());
   run.SetStopOnFailure(commandLine.Bail());
   cui.SetPrompt(!commandLine.Quiet());
+  if (commandLine.Echo()) run.SetEcho(&std::cout);
   cui.SetTableFormat(commandLine.Format());
 
   std::unique_ptr<CLineEditorStream> editor = LineEditorForTerminal(commandLine);

@@ -86,6 +86,32 @@ TEST(CommandLine, FlagsClustersAndFormat) {
   EXPECT_EQ(std::vector<std::string>{"s.txt"}, glued.ScriptFiles());
 }
 
+// --echo changes only what is written: alone, it leaves the run the one
+// without any argument.
+TEST(CommandLine, EchoIsNoArgument) {
+  CL echo;
+  ASSERT_TRUE(ParseArgs(echo, {"--echo"}));
+  EXPECT_TRUE(echo.Echo());
+  EXPECT_FALSE(echo.AnyArgument());
+  EXPECT_TRUE(echo.Sources().empty());
+
+  CL quiet;
+  ASSERT_TRUE(ParseArgs(quiet, {"--echo", "-q"}));
+  EXPECT_TRUE(quiet.Echo() && quiet.Quiet());
+  EXPECT_TRUE(quiet.AnyArgument());
+
+  // After "--" it is a script's name.
+  CL script;
+  ASSERT_TRUE(ParseArgs(script, {"--", "--echo"}));
+  EXPECT_FALSE(script.Echo());
+  EXPECT_TRUE(script.AnyArgument());
+  EXPECT_EQ("S:--echo", Sources(script));
+
+  CL none;
+  ASSERT_TRUE(ParseArgs(none, {}));
+  EXPECT_FALSE(none.Echo());
+}
+
 TEST(CommandLine, HelpAndVersionStopAtOnce) {
   CL help;
   ASSERT_TRUE(ParseArgs(help, {"-e", "echo", "-h", "--nonsense", "-e"}));
@@ -119,6 +145,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndPointToHelp) {
        "elorate: option '--format' needs an argument; see 'elorate --help'\n"},
       {{"--quiet=yes"},
        "elorate: option '--quiet' takes no argument; see 'elorate --help'\n"},
+      {{"--echo=on"},
+       "elorate: option '--echo' takes no argument; see 'elorate --help'\n"},
       {{"--format", "xml"},
        "elorate: unknown format 'xml' for '--format' (text, csv or json); "
        "see 'elorate --help'\n"},
@@ -138,8 +166,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndPointToHelp) {
 TEST(CommandLine, UsageNamesEveryOption) {
   std::string usage = CL::Usage();
   for (const char* option :
-       {"-q, --quiet", "--bail", "--format", "-i, --interactive", "-h, --help",
-        "--version", "-e, --execute", "-p, --pgn", "SCRIPT"})
+       {"-q, --quiet", "--echo", "--bail", "--format", "-i, --interactive",
+        "-h, --help", "--version", "-e, --execute", "-p, --pgn", "SCRIPT"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   // Every line fits an 80-column terminal.
   std::string::size_type start = 0, end;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/CConsoleUI.h"
+#include "console/CLineEditor.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
 #include "support/CommandOutput.h"
@@ -319,6 +320,40 @@ TEST(NestingTest, ChildrenAndMyselfCountLevels) {
   root.GetRunContext().EnterCommand();
   root.MainLoop(in, out);
   EXPECT_EQ(out.str(), "Error: commands nested too deeply\n");
+}
+
+// --echo: every line read is written after its prompt, at every depth and
+// with prompts off; a last line without its newline is neither run nor
+// written, and a line that holds a zero byte is written whole.
+TEST(EchoTest, EveryLineReadIsWrittenAfterItsPrompt) {
+  CTableUI root;
+  std::ostringstream out;
+  root.GetRunContext().SetEcho(&out);
+  const char script[] =
+      "set 3 ;c\nopen\n\nset\nx\nprompt off\nmyself\necho a\0b\nunfinished";
+  std::istringstream in(std::string(script, sizeof script - 1));
+  root.MainLoop(in, out);
+  EXPECT_EQ(out.str(),
+            "Table>set 3 ;c\n3\n"
+            "Table>open\n"
+            "Table-Table>\n"
+            "Table-Table>set\n0\n"
+            "Table-Table>x\n"
+            "Table>prompt off\noff\n"
+            "myself\n"
+            "echo a" + std::string(1, '\0') + "b\na\n");
+}
+
+// Lines typed in the line editor are on the screen already.
+TEST(EchoTest, LinesOfTheLineEditorAreNotWritten) {
+  CPlainUI root;
+  CLineEditor editor("");
+  std::istringstream typed("echo a\n");
+  std::ostringstream out;
+  root.GetRunContext().SetEcho(&out);
+  root.GetRunContext().SetLineEditor(&typed, &editor);
+  root.MainLoop(typed, out);
+  EXPECT_EQ(out.str(), "a\n");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #   run_tmux_test.sh PROGRAM
 # Types "echo hello", recalls it with the Up arrow, ends with "x"; then checks
 # the history file and that a second session recalls the first one's lines
-# (Up arrow, Ctrl-R) and edits a line with the Left arrow.
+# (Up arrow, Ctrl-R) and edits a line with the Left arrow; last, that
+# --echo does not repeat a typed line.
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -36,11 +37,11 @@ wait_for() {
     sleep 0.1
   done
 }
-# Starts the program in a fresh session named test.
+# Starts the program in a fresh session named test; $1: its options.
 start() {
   t kill-session -t test >/dev/null 2>&1
   t new-session -d -s test -x 100 -y 30 \
-    "cd '$scratch' && HOME='$scratch' TERM=xterm '$prog'; echo \"[exit \$?]\"; sleep 60"
+    "cd '$scratch' && HOME='$scratch' TERM=xterm '$prog' ${1:-}; echo \"[exit \$?]\"; sleep 60"
   wait_for "ResultSet>" 1
 }
 
@@ -102,6 +103,20 @@ if [ "$(count "ResultSet>echo hello")" -ne 2 ] ||
    [ "$(count "ResultSet>echo world")" -ne 1 ] ||
    [ "$(count "ResultSet>x")" -ne 1 ]; then
   echo "second session: a recalled or mended line is not shown after the prompt:"
+  screen
+  fail=1
+fi
+
+# With --echo a typed line is not written again: the terminal shows it.
+start --echo
+t send-keys -t test "echo typed" Enter
+wait_for "typed" 1
+wait_for "ResultSet>" 1
+t send-keys -t test "x" Enter
+wait_for "[exit 0]" 1
+if [ "$(count "ResultSet>echo typed")" -ne 1 ] ||
+   [ "$(count "echo typed")" -ne 0 ]; then
+  echo "--echo at a terminal: the typed line is not shown once after its prompt:"
   screen
   fail=1
 fi
