@@ -9,7 +9,7 @@ FULL ?=
 CMAKE_FLAGS ?=
 TCEC ?= $(abspath ../shared/data/tcec)
 
-.PHONY: all build demo test bench clean plots
+.PHONY: all build demo test bench clean plots format check-format
 
 all: build
 
@@ -59,6 +59,14 @@ plots: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Formats the C++ sources in place with clang-format-14 and .clang-format;
+# `make check-format` only names the files that are not formatted.
+format:
+	tests/layout/check_format.sh --fix
+
+check-format:
+	tests/layout/check_format.sh
 
 # Installs the program and its manual page under PREFIX.
 PREFIX ?= /usr/local
