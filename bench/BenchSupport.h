@@ -36,7 +36,8 @@ inline std::string PeakMemory() {
 
 // Players with ratings spread like a rating list's, each meeting random
 // opponents of the whole field, with White's advantage and many draws.
-inline CResultSet GenerateRatedGames(unsigned games, int players, unsigned seed) {
+inline CResultSet GenerateRatedGames(unsigned games, int players,
+                                     unsigned seed) {
   return RatedTournament(seed, players, games, 200, 32.8, 97.3);
 }
 
@@ -45,7 +46,9 @@ inline CResultSet GenerateRatedGames(unsigned games, int players, unsigned seed)
 // shows a different line.
 class CChecksum {
  public:
-  CChecksum& Add(const std::string& text) { return AddBytes(text.data(), text.size()); }
+  CChecksum& Add(const std::string& text) {
+    return AddBytes(text.data(), text.size());
+  }
   CChecksum& Add(double x) { return AddBytes(&x, sizeof x); }
   CChecksum& Add(uint64_t x) { return AddBytes(&x, sizeof x); }
   std::string Hex() const {

@@ -41,7 +41,8 @@ double Time(CEloRatingCUI& cui, const char* command, const char* parameters) {
 }
 
 void RatingList(int players, int gamesPerPlayer) {
-  CResultSet rs = GenerateRatedGames(unsigned(players * gamesPerPlayer / 2), players, 7);
+  CResultSet rs =
+      GenerateRatedGames(unsigned(players * gamesPerPlayer / 2), players, 7);
   CEloRatingCUI cui(rs, Names(players));
   Outputs = CChecksum();
   Time(cui, "mm", "");
@@ -51,7 +52,8 @@ void RatingList(int players, int gamesPerPlayer) {
             << covariance << " s, exactdist " << exactdist
             << " s (1001 points)\n";
   Time(cui, "ratings", "");
-  PrintSignature(std::to_string(players) + " players, outputs " + Outputs.Hex());
+  PrintSignature(std::to_string(players) + " players, outputs " +
+                 Outputs.Hex());
 }
 
 void Joint(int players, int games, const char* resolution) {

@@ -91,13 +91,13 @@ void BM_RemoveRareThenPack(benchmark::State& state) {
 // Argument: the forbidden result; 3 forbids nothing.
 void BM_Connect(benchmark::State& state) {
   const int forbidden = int(state.range(0));
-  OnCopies(state, [&](Set& s) { s.rs.Connect(kPlayers - 1, forbidden, s.names); });
+  OnCopies(state,
+           [&](Set& s) { s.rs.Connect(kPlayers - 1, forbidden, s.names); });
 }
 
 void RemovePlayerStepByStep(CResultSet& rs, unsigned player) {
   for (int i = int(rs.GetGames()); --i >= 0;)
-    if (rs.GetWhite(i) == player || rs.GetBlack(i) == player)
-      rs.RemoveGame(i);
+    if (rs.GetWhite(i) == player || rs.GetBlack(i) == player) rs.RemoveGame(i);
 }
 
 void BM_RemoveRareStepByStep(benchmark::State& state) {
@@ -112,11 +112,16 @@ void BM_RemoveRareStepByStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RemovePlayer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveRarePlayers)->Arg(kRare)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveRarePlayers)
+    ->Arg(kRare)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackPlayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveRareThenPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Connect)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveRareStepByStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveRareStepByStep)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   int kept = 1;
@@ -131,10 +136,11 @@ int main(int argc, char** argv) {
   const Set& set = BigSet();
   CChecksum games;
   for (unsigned g = 0; g < set.rs.GetGames(); g++)
-    games.Add(uint64_t(set.rs.GetWhite(g)) << 34 | uint64_t(set.rs.GetBlack(g)) << 2 |
-              set.rs.GetResult(g));
+    games.Add(uint64_t(set.rs.GetWhite(g)) << 34 |
+              uint64_t(set.rs.GetBlack(g)) << 2 | set.rs.GetResult(g));
   PrintSignature(std::to_string(set.rs.GetGames()) + " games, " +
-                 std::to_string(set.rs.GetPlayers()) + " players, games " + games.Hex());
+                 std::to_string(set.rs.GetPlayers()) + " players, games " +
+                 games.Hex());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -42,7 +42,8 @@ void Fit(unsigned games, int players) {
   CBradleyTerry bt(crs);
   start = std::chrono::steady_clock::now();
   bt.MinorizationMaximization(0, 0, 1e-5);
-  std::cout << "mm fixed advantage and draw Elo " << SecondsSince(start) << " s\n";
+  std::cout << "mm fixed advantage and draw Elo " << SecondsSince(start)
+            << " s\n";
   start = std::chrono::steady_clock::now();
   bt.MinorizationMaximization(1, 1, 1e-5);
   std::cout << "mm fitted advantage and draw Elo " << SecondsSince(start)
@@ -74,10 +75,10 @@ void Covariance(int players) {
   start = std::chrono::steady_clock::now();
   bt.ComputeLikelihoodOfSuperiority();
   std::cout << "likelihood of superiority " << SecondsSince(start) << " s\n";
-  PrintSignature("covariance " + std::to_string(players) + " players, log-likelihood " +
-                 Exact(bt.LogLikelihood()) + ", covariance " +
-                 MatrixChecksum(bt.mCovariance) + ", superiority " +
-                 MatrixChecksum(bt.mLOS));
+  PrintSignature("covariance " + std::to_string(players) +
+                 " players, log-likelihood " + Exact(bt.LogLikelihood()) +
+                 ", covariance " + MatrixChecksum(bt.mCovariance) +
+                 ", superiority " + MatrixChecksum(bt.mLOS));
 }
 
 }  // namespace

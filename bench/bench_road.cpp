@@ -18,12 +18,12 @@
 // together, when the directory exists.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,7 +59,8 @@ class CRandomSource {
 // Engines with ratings spread like a rating list's, each game between two
 // players at most 400 points apart, decided by the model's probabilities.
 std::string GeneratePGN(long games) {
-  std::string path = TemporaryPath("bench_road_" + std::to_string(games) + ".pgn");
+  std::string path =
+      TemporaryPath("bench_road_" + std::to_string(games) + ".pgn");
   std::ofstream out(path, std::ios::binary);
   CRandomSource rng(12345 + games);
   std::vector<double> elo(Players);
@@ -78,7 +79,8 @@ std::string GeneratePGN(long games) {
     int r = u < pWin ? 2 : u < pWin + pLoss ? 0 : 1;
     text.clear();
     text += "[Event \"Generated rating list\"]\n[Site \"Bench\"]\n";
-    text += "[Date \"2026.12.22\"]\n[Round \"" + std::to_string(g + 1) + "\"]\n";
+    text +=
+        "[Date \"2026.12.22\"]\n[Round \"" + std::to_string(g + 1) + "\"]\n";
     text += "[White \"Engine " + std::to_string(w) + "\"]\n";
     text += "[Black \"Engine " + std::to_string(b) + "\"]\n";
     text += std::string("[Result \"") + tszResult[r] + "\"]\n\n";
@@ -94,7 +96,6 @@ void ResetPeakMemory() {
   clear << "5";
 }
 
-
 class CStep {
  public:
   explicit CStep(const char* name) : Name(name) {
@@ -102,7 +103,9 @@ class CStep {
     Start = std::chrono::steady_clock::now();
   }
   ~CStep() {
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start)
+            .count();
     std::cout.flush();
     std::printf("  %-10s %9.3f s   peak%s\n", Name, s, PeakMemory().c_str());
   }
@@ -113,14 +116,16 @@ class CStep {
 };
 
 // label names the files in the first line: the files themselves by default.
-void RunRoad(const std::vector<std::string>& files, const std::string& label = "") {
+void RunRoad(const std::vector<std::string>& files,
+             const std::string& label = "") {
   CResultSet rs;
   std::vector<std::string> names;
   CResultSetCUI root(rs, names);
   std::istringstream noInput;
   std::ofstream devNull("/dev/null");
   std::cout << "road on";
-  if (!label.empty()) std::cout << " " << label;
+  if (!label.empty())
+    std::cout << " " << label;
   else
     for (const std::string& f : files) std::cout << " " << f;
   std::cout << "\n";
@@ -129,10 +134,12 @@ void RunRoad(const std::vector<std::string>& files, const std::string& label = "
   {
     CStep step("readpgn");
     std::streambuf* stderrBuffer = std::cerr.rdbuf(devNull.rdbuf());
-    for (const std::string& f : files) root.ProcessCommand("readpgn", f.c_str(), noInput, devNull);
+    for (const std::string& f : files)
+      root.ProcessCommand("readpgn", f.c_str(), noInput, devNull);
     std::cerr.rdbuf(stderrBuffer);
   }
-  std::cout << "  " << rs.GetGames() << " games, " << names.size() << " players\n";
+  std::cout << "  " << rs.GetGames() << " games, " << names.size()
+            << " players\n";
   CEloRatingCUI* elo;
   {
     CStep step("elo");
@@ -149,7 +156,9 @@ void RunRoad(const std::vector<std::string>& files, const std::string& label = "
     elo->ProcessCommand("ratings", "", noInput, ratings);
   }
   delete elo;
-  double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   std::printf("  %-10s %9.3f s\n", "total", total);
   PrintSignature(std::to_string(rs.GetGames()) + " games, " +
                  std::to_string(names.size()) + " players, ratings " +
@@ -160,7 +169,8 @@ void RunRoad(const std::vector<std::string>& files, const std::string& label = "
 std::vector<std::string> PgnFiles(const std::string& directory) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
-    if (entry.path().extension() == ".pgn") paths.push_back(entry.path().string());
+    if (entry.path().extension() == ".pgn")
+      paths.push_back(entry.path().string());
   std::sort(paths.begin(), paths.end());
   return paths;
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The first half of the schedule of a double round robin, with results
 // taken from a fixed pattern.
 CResultSet HalfPlayed(int players) {
@@ -63,9 +62,10 @@ void Run(int players, int rounds, bool halfPlayed, int simulations,
     for (int r = 0; r < players; r++)
       table.Add(uint64_t(simulation.Percentage(p, r)));
   }
-  PrintSignature(std::to_string(players) + " players, " + std::to_string(rounds) +
-                 " round(s), " + std::to_string(rs.GetGames()) + " played, " +
-                 std::to_string(simulations) + " simulations, table " + table.Hex());
+  PrintSignature(
+      std::to_string(players) + " players, " + std::to_string(rounds) +
+      " round(s), " + std::to_string(rs.GetGames()) + " played, " +
+      std::to_string(simulations) + " simulations, table " + table.Hex());
 }
 
 }  // namespace

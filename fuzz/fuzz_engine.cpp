@@ -55,14 +55,13 @@ const char* const tszAllowed[] = {
     "?", "x", "p", "child", "children", "echo", "prompt",
     // game store
     "players", "names", "results", "pgn", "reset", "addplayer", "addresult",
-    "removeresult", "removeplayer", "removerare", "pack", "readpgn",
-    "connect", "elo",
+    "removeresult", "removeplayer", "removerare", "pack", "readpgn", "connect",
+    "elo",
     // ratings
     "ratings", "details", "offset", "scale", "minelo", "maxelo", "advantage",
-    "drawelo", "prior", "resolution", "confidence", "likelihood",
-    "prediction", "plotres", "plotdraw", "mm", "elostat", "exactdist",
-    "variance", "covariance", "los", "advdist", "drawdist", "pairstats",
-    "report",
+    "drawelo", "prior", "resolution", "confidence", "likelihood", "prediction",
+    "plotres", "plotdraw", "mm", "elostat", "exactdist", "variance",
+    "covariance", "los", "advdist", "drawdist", "pairstats", "report",
     // prediction
     "stddev", "lossscore", "drawscore", "winscore", "multiplier",
     // distribution
@@ -76,7 +75,9 @@ const char ThreeGames[] =
 std::string ScratchFolder;
 CNullBuffer Discarded;
 
-bool IsSeparator(char c) { return c == ' ' || c == '<' || c == '>' || c == ';'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '<' || c == '>' || c == ';';
+}
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -147,7 +148,8 @@ std::string BoundedScript(const uint8_t* data, size_t size) {
 // Empties the scratch folder and puts the PGN file back.
 void ResetScratchFolder() {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder, error))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(ScratchFolder, error))
     std::filesystem::remove_all(entry.path(), error);
   std::ofstream(ScratchFolder + "/three.pgn") << ThreeGames;
 }

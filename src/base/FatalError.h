@@ -8,8 +8,8 @@
 
 // FATAL(condition): when the condition holds, the program is in a state it
 // must never reach; report it and stop.
-#define FATAL(condition)                                   \
-  do {                                                     \
+#define FATAL(condition)                                       \
+  do {                                                         \
     if (condition) FatalError(#condition, __FILE__, __LINE__); \
   } while (0)
 

@@ -21,8 +21,10 @@ void WriteHelpTitle(std::ostream& out, const char* szTitle) {
 
 void WriteHelpEntry(std::ostream& out, const char* szEntry) {
   for (const char* p = szEntry; *p != 0; p++) {
-    if (*p == '\n') out << "\n" << szContinuation;
-    else out << *p;
+    if (*p == '\n')
+      out << "\n" << szContinuation;
+    else
+      out << *p;
   }
   out << "\n";
 }

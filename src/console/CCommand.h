@@ -132,8 +132,8 @@ int Invoke([[maybe_unused]] UI& ui, const CCommandCall& call,
 // it takes its UI from the table.
 template <auto pFunction, class UI>
 int Run(UI& ui, const CCommandCall& call) {
-  return command_table::Invoke<pFunction>(
-      ui, call, command_table::ShapeOf(pFunction));
+  return command_table::Invoke<pFunction>(ui, call,
+                                          command_table::ShapeOf(pFunction));
 }
 
 // The index of the first entry of a null-terminated table that equals word

@@ -5,8 +5,15 @@
 namespace {
 
 enum EOption {
-  OptQuiet, OptEcho, OptBail, OptFormat, OptInteractive, OptHelp,
-  OptVersion, OptExecute, OptPgn
+  OptQuiet,
+  OptEcho,
+  OptBail,
+  OptFormat,
+  OptInteractive,
+  OptHelp,
+  OptVersion,
+  OptExecute,
+  OptPgn
 };
 
 struct SOptionName {
@@ -51,7 +58,8 @@ const char* CCommandLine::Usage() {
          "standard input.\n"
          "\n"
          "Sources of command lines, run one after the other in their order:\n"
-         "  SCRIPT                 a file of command lines ('-' is standard input)\n"
+         "  SCRIPT                 a file of command lines ('-' is standard "
+         "input)\n"
          "  -e, --execute LINE     the command line LINE\n"
          "  -p, --pgn FILE         the command line 'readpgn FILE'\n"
          "\n"
@@ -64,7 +72,8 @@ const char* CCommandLine::Usage() {
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
          "\n"
-         "Exit status: 0 when every command succeeded, 1 when a command failed,\n"
+         "Exit status: 0 when every command succeeded, 1 when a command "
+         "failed,\n"
          "2 for a usage error. Without any option or argument it is always 0.\n"
          "\n"
          "Example: elorate -q -p games.pgn -e elo -e \"mm 1 1\" -e ratings\n";
@@ -110,9 +119,9 @@ bool CCommandLine::TakeValue(int option, const std::string& shownName,
 bool CCommandLine::ParseLong(const std::string& arg, int argc,
                              const char* const* argv, int& i) {
   std::string::size_type equals = arg.find('=');
-  std::string name = arg.substr(2, equals == std::string::npos
-                                       ? std::string::npos
-                                       : equals - 2);
+  std::string name =
+      arg.substr(2,
+                 equals == std::string::npos ? std::string::npos : equals - 2);
   const SOptionName* o = FindLong(name);
   std::string shown = "--" + name;
   if (o == nullptr) return Fail("unknown option '" + shown + "'");
@@ -139,7 +148,8 @@ bool CCommandLine::ParseShort(const std::string& arg, int argc,
       if (!TakeValue(o->option, shown, "")) return false;
       continue;
     }
-    if (j + 1 < arg.size()) return TakeValue(o->option, shown, arg.substr(j + 1));
+    if (j + 1 < arg.size())
+      return TakeValue(o->option, shown, arg.substr(j + 1));
     if (i + 1 >= argc) return Fail("option '" + shown + "' needs an argument");
     return TakeValue(o->option, shown, argv[++i]);
   }

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <memory>
 
-#include "console/CSourceChain.h"
 #include "console/CLineEditor.h"
+#include "console/CSourceChain.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ struct CConsoleUI::Commands {
   using UI = CConsoleUI;
   static constexpr CCommand<UI> tCommand[] = {
       {"?", Run<&WriteUniversalHelp<Commands>>, nullptr},
-      {"x", Run<&UI::Close>,
-       "x ............... close this console interface"},
+      {"x", Run<&UI::Close>, "x ............... close this console interface"},
       {"p", Run<&UI::GoToParent>,
        "p ............... go to the parent interface"},
       {"child", Run<&UI::SelectChild>,
@@ -84,9 +83,10 @@ struct CConsoleUI::Commands {
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Universal commands";
-  static constexpr const char* tszHelpOrder[] = {
-      "x",    "p", "children", "child",  "",
-      "echo", "!", "prompt",   "myself", "format", ""};
+  static constexpr const char* tszHelpOrder[] = {"x",      "p",      "children",
+                                                 "child",  "",       "echo",
+                                                 "!",      "prompt", "myself",
+                                                 "format", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -192,8 +192,8 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
 
   CRunContext& run = GetRunContext();
   const CRunContext::CErrorMark mark = run.StartCommand();
-  int code = RunCommandLine(command, parameters, input, output, in, out,
-                            pDefaultOut);
+  int code =
+      RunCommandLine(command, parameters, input, output, in, out, pDefaultOut);
   run.EndCommand(mark);
   return code;
 }
@@ -253,8 +253,7 @@ bool CConsoleUI::OpenInputRedirection(const char* input, std::ifstream& file,
                                       FileIdentity& identity,
                                       std::ostream& out) const {
   if (!OpenInputFile(file, input)) {
-    ReportError(out) << "Error: could not open input stream: " << input
-                     << "\n";
+    ReportError(out) << "Error: could not open input stream: " << input << "\n";
     out.flush();
     return false;
   }
@@ -450,8 +449,10 @@ bool CConsoleUI::CheckRange(const CParameterRange* range, double value,
 }
 
 const char* CConsoleUI::SetFlag(int& flag, const char* parameters) {
-  if (std::strcmp(parameters, "on") == 0) flag = 1;
-  else if (std::strcmp(parameters, "off") == 0) flag = 0;
+  if (std::strcmp(parameters, "on") == 0)
+    flag = 1;
+  else if (std::strcmp(parameters, "off") == 0)
+    flag = 0;
   return flag ? "on\n" : "off\n";
 }
 
@@ -506,8 +507,8 @@ void CConsoleUI::RunShell(const char* command, std::ostream& out) const {
   out.flush();
   int status = std::system(command);
   if (status != 0) {
-    int shown = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status)
-                                                    : status;
+    int shown =
+        (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : status;
     ReportError(out) << "Exit status = " << shown << "\n";
   }
 }

@@ -74,8 +74,7 @@ class CConsoleUI {
                          double& x) {
     return reader.ReadDouble(name, x);
   }
-  static bool ReadNumber(CParameterReader& reader, const char* name,
-                         float& x) {
+  static bool ReadNumber(CParameterReader& reader, const char* name, float& x) {
     return reader.ReadFloat(name, x);
   }
   // Reports the reader's refusal; true when there was one.
@@ -176,8 +175,7 @@ class CConsoleUI {
   // The universal commands that are more than one call.
   int Close(std::ostream& out);
   int GoToParent(std::ostream& out);
-  void SelectChild(const char* parameters, std::istream& in,
-                   std::ostream& out);
+  void SelectChild(const char* parameters, std::istream& in, std::ostream& out);
   void RepeatMyself(const char* parameters, std::istream& in,
                     std::ostream& out);
   void GetSetPrompt(const char* parameters, std::ostream& out);
@@ -188,8 +186,8 @@ class CConsoleUI {
 // command's word names the value in messages, and pRange, when given, finds
 // the range of the value by that name. Named in a row as
 // Setting<&UI::Limit> or Setting<&UI::Limit, &UI::Range>.
-template <auto pValue,
-          const CParameterRange* (*pRange)(const char*) = nullptr, class UI>
+template <auto pValue, const CParameterRange* (*pRange)(const char*) = nullptr,
+          class UI>
 int Setting(UI& ui, const CCommandCall& call) {
   const CParameterRange* range = nullptr;
   if constexpr (pRange != nullptr) range = pRange(call.word);

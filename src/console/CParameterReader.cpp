@@ -121,8 +121,7 @@ bool CParameterReader::ReadReal(const char* parameterName, T& value,
   if (!HasOnlyDecimalCharacters(word) || end == word.c_str() || *end)
     return Refuse(word, "not a number", parameterName);
   // Too small a number reads as 0 or a subnormal; too large is refused.
-  if (!std::isfinite(x))
-    return Refuse(word, "out of range", parameterName);
+  if (!std::isfinite(x)) return Refuse(word, "out of range", parameterName);
   value = x;
   return true;
 }

@@ -108,8 +108,8 @@ bool CRunContext::IsBeingWritten(const std::string& fileName) const {
 std::ostream& CRunContext::ErrorStream(std::ostream& out) {
   for (const COutput& writing : vWriting) {
     if (writing.pStream != &out || !writing.fToTemporary) continue;
-    static_cast<CTeeBuffer&>(*pTeeBuffer).SetTargets(out.rdbuf(),
-                                                     std::cerr.rdbuf());
+    static_cast<CTeeBuffer&>(*pTeeBuffer)
+        .SetTargets(out.rdbuf(), std::cerr.rdbuf());
     pTeeStream->copyfmt(out);
     pTeeStream->clear();
     return *pTeeStream;

@@ -163,8 +163,8 @@ FileIdentity FileIdentity::OfDescriptor(int fd) {
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.regular && b.regular &&
-         a.device == b.device && a.inode == b.inode;
+  return a.known && b.known && a.regular && b.regular && a.device == b.device &&
+         a.inode == b.inode;
 }
 
 bool SameFile(const std::string& name, const FileIdentity& b) {
@@ -293,8 +293,7 @@ bool CSafeOutputFile::OpenTruncate() {
   // A symbolic link resolves to its real file, which is replaced; the link
   // stays.
   std::string target = RealPath(name);
-  if (target.empty() || !FolderWritable(target) ||
-      !OpenTemporary(target, &st))
+  if (target.empty() || !FolderWritable(target) || !OpenTemporary(target, &st))
     return OpenInPlace(fd, true);
   close(fd);
   identity = IdentityOf(st);
@@ -349,8 +348,8 @@ bool CSafeOutputFile::OpenTemporary(const std::string& target,
   int fd;
   {
     CSignalBlock block;
-    tempPath = Join(FolderOf(target), "." + BaseOf(target).substr(0, 64) +
-                                          ".XXXXXX");
+    tempPath =
+        Join(FolderOf(target), "." + BaseOf(target).substr(0, 64) + ".XXXXXX");
     fd = mkostemp(&tempPath[0], O_CLOEXEC);
     if (fd < 0) {
       tempPath.clear();
@@ -358,9 +357,8 @@ bool CSafeOutputFile::OpenTemporary(const std::string& target,
     }
     ListTemporary(tempPath.c_str());
   }
-  bool ready = existing != nullptr
-                   ? CopyOwnerAndMode(fd, *existing)
-                   : fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+  bool ready = existing != nullptr ? CopyOwnerAndMode(fd, *existing)
+                                   : fchmod(fd, 0666 & ~CurrentUmask()) == 0;
   if (!ready) {
     close(fd);
     RemoveTemporary();

@@ -1,13 +1,13 @@
 #include "console/CSourceChain.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console/CCommandLine.h"
 
@@ -22,16 +22,20 @@ bool IsRegularFile(const std::string& name) {
 
 bool StartsWith(const std::string& bytes, const char* signature,
                 std::size_t length) {
-  return bytes.size() >= length && bytes.compare(0, length, signature, length) == 0;
+  return bytes.size() >= length &&
+         bytes.compare(0, length, signature, length) == 0;
 }
 
 // Compressed files are refused too: a PGN collection is often kept
 // compressed, and its bytes run as commands would do harm just the same.
 bool HasCompressedSignature(const std::string& head) {
-  return StartsWith(head, "\x1f\x8b", 2) ||                 // gzip
-         StartsWith(head, "BZh", 3) ||                      // bzip2
-         StartsWith(head, "\xfd" "7zXZ\0", 6) ||            // xz
-         StartsWith(head, "\x28\xb5\x2f\xfd", 4);           // zstd
+  return StartsWith(head, "\x1f\x8b", 2) ||  // gzip
+         StartsWith(head, "BZh", 3) ||       // bzip2
+         StartsWith(head,
+                    "\xfd"
+                    "7zXZ\0",
+                    6) ||                          // xz
+         StartsWith(head, "\x28\xb5\x2f\xfd", 4);  // zstd
 }
 
 bool IsBlank(int c) {
@@ -72,8 +76,8 @@ std::string CheckScript(const std::string& name) {
            std::strerror(EISDIR) + hint;
   std::ifstream file(name, std::ios::binary);
   if (!file)
-    return "elorate: cannot open script " + name + ": " +
-           std::strerror(errno) + hint;
+    return "elorate: cannot open script " + name + ": " + std::strerror(errno) +
+           hint;
   if (LooksLikePgn(file))
     return "elorate: " + name + " looks like a PGN file; use -p " + name +
            " (or -e \"readpgn " + name + "\")\n";
@@ -129,14 +133,12 @@ bool CSourceChain::CurrentSourceIsRewindable() const {
   if (iCurrent >= vSource.size()) return false;
   const SSource& s = vSource[iCurrent];
   switch (s.Kind) {
-    case ScriptFile:
-      return pFile ? fRegularFile : IsRegularFile(s.text);
+    case ScriptFile: return pFile ? fRegularFile : IsRegularFile(s.text);
     case StandardInput:
       // Seekable only when redirected from a file (not a pipe or terminal).
       return pStdin->pubseekoff(0, std::ios_base::cur, std::ios_base::in) !=
              pos_type(off_type(-1));
-    case Line:
-      break;
+    case Line: break;
   }
   return false;
 }
@@ -231,8 +233,7 @@ CSourceChain::pos_type CSourceChain::seekoff(off_type off,
 
 CSourceChain::pos_type CSourceChain::seekpos(pos_type pos,
                                              std::ios_base::openmode which) {
-  if (pos == pos_type(0) && (which & std::ios_base::in) && Rewind())
-    return pos;
+  if (pos == pos_type(0) && (which & std::ios_base::in) && Rewind()) return pos;
   return pos_type(off_type(-1));
 }
 

@@ -73,8 +73,8 @@ class CSourceChain : public std::streambuf {
   std::size_t iCurrent = 0;
   std::unique_ptr<std::filebuf> pFile;  // the open script, if any
   bool fRegularFile = false;            // the open script is a regular file
-  bool fEnded = false;     // the current source gave its last character
-  int lastChar = -1;       // last character it gave, -1 before the first
+  bool fEnded = false;  // the current source gave its last character
+  int lastChar = -1;    // last character it gave, -1 before the first
   bool fHold = false;
   std::string sBuffer;
 

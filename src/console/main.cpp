@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   if (commandLine.Echo()) run.SetEcho(&std::cout);
   cui.SetTableFormat(commandLine.Format());
 
-  std::unique_ptr<CLineEditorStream> editor = LineEditorForTerminal(commandLine);
+  std::unique_ptr<CLineEditorStream> editor =
+      LineEditorForTerminal(commandLine);
   std::istream& typed = editor ? *editor : std::cin;
   // Without any option or argument: standard input alone, exit status 0.
   if (!commandLine.AnyArgument()) {

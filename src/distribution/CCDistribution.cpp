@@ -33,7 +33,8 @@ double CCDistribution::GetBoundValue(double c, int start, int end,
       // No mass between the two knots (a tail of 0 before any probability):
       // the bound is the knot where the cumulative leaves 0.
       if (!(mass > previous)) return x0;
-      return x0 + (IndexToValue(i) - x0) * (tail - previous) / (mass - previous);
+      return x0 +
+             (IndexToValue(i) - x0) * (tail - previous) / (mass - previous);
     }
     const int next = i + step;
     if (next == end) return IndexToValue(end - step);

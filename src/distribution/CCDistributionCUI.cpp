@@ -1,6 +1,5 @@
 #include "distribution/CCDistributionCUI.h"
 
-
 struct CCDistributionCUI::Commands {
   using UI = CCDistributionCUI;
   static constexpr CCommand<UI> tCommand[] = {
@@ -17,12 +16,12 @@ struct CCDistributionCUI::Commands {
   static constexpr const char* szHelpTitle = "Distribution commands";
   // The confidence of a bound: 0 gives the median, 1 the ends of the grid.
   static constexpr CParameterRange tRange[] = {
-      {"confidence", 0, true, 1, true, "a fraction is expected, e.g. 0.95",
-       1, 100},
+      {"confidence", 0, true, 1, true, "a fraction is expected, e.g. 0.95", 1,
+       100},
       {nullptr, 0, false, 0, false, nullptr, 0, 0},
   };
-  static constexpr const char* tszHelpOrder[] = {"lower", "upper",
-                                                 "mostlikely", "write"};
+  static constexpr const char* tszHelpOrder[] = {"lower", "upper", "mostlikely",
+                                                 "write"};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -36,8 +35,8 @@ void CCDistributionCUI::PrintLocalPrompt(std::ostream& out) const {
 }
 
 int CCDistributionCUI::ProcessCommand(const char* command,
-                                      const char* parameters,
-                                      std::istream& in, std::ostream& out) {
+                                      const char* parameters, std::istream& in,
+                                      std::ostream& out) {
   return DispatchCommand<Commands>(*this, {command, parameters, in, out});
 }
 

@@ -64,7 +64,9 @@ void CJointBayesian::GroupGames() {
   std::vector<uint64_t> vKey(ResultSet.GetGames());
   for (unsigned g = ResultSet.GetGames(); g-- > 0;)
     vKey[g] = (uint64_t(ResultSet.GetWhite(g)) * unsigned(Players) +
-               ResultSet.GetBlack(g)) * 3 + ResultSet.GetResult(g);
+               ResultSet.GetBlack(g)) *
+                  3 +
+              ResultSet.GetResult(g);
   std::sort(vKey.begin(), vKey.end());
   for (std::size_t k = 0; k < vKey.size();) {
     std::size_t end = k;
@@ -190,9 +192,9 @@ double CJointBayesian::LogLikelihoodOfTerms(int player) const {
   const int columns = 2 * MaxIndex + 1;
   double sum = 0;
   for (const CTerm& t : vTerms[player])
-    sum += t.Count * tLogProbability[std::size_t(t.Result) * columns +
-                                     MaxIndex + tIndex[t.White] -
-                                     tIndex[t.Black]];
+    sum +=
+        t.Count * tLogProbability[std::size_t(t.Result) * columns + MaxIndex +
+                                  tIndex[t.White] - tIndex[t.Black]];
   return sum;
 }
 

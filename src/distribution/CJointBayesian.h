@@ -45,7 +45,7 @@ class CJointBayesian {
   CDistributionCollection& Collection;
   const CBradleyTerry& Model;
   int Players;
-  int MaxIndex;  // grid size - 1
+  int MaxIndex;             // grid size - 1
   std::vector<int> tIndex;  // grid index of each player
   // Row r (result code), column d: log-probability of result r when White
   // stands d - MaxIndex grid steps above Black.

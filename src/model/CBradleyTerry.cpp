@@ -23,13 +23,14 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double MaxScore = 0.9693465699682844;
 const double MinScore = 0.030653430031715508;
 
-double ClampScore(double p) { return std::max(std::min(p, MaxScore), MinScore); }
+double ClampScore(double p) {
+  return std::max(std::min(p, MaxScore), MinScore);
+}
 double ScoreToElo(double p) { return 400 * std::log10(p / (1 - p)); }
 
 // Second derivatives with respect to ln(gamma) divided by this are second
 // derivatives with respect to Elo: the reciprocal of -(ln 10 / 400)^2.
 const double InverseC = 30177.871521858222;
-
 
 }  // namespace
 
@@ -49,9 +50,7 @@ CBradleyTerry::CBradleyTerry(const CCondensedResults& results)
 
 int CBradleyTerry::GetPlayers() const { return crs.GetPlayers(); }
 
-double CBradleyTerry::Probability(double x) {
-  return 1 / (1 + PowerOfTen(x));
-}
+double CBradleyTerry::Probability(double x) { return 1 / (1 + PowerOfTen(x)); }
 
 double CBradleyTerry::WinProbability(double delta) const {
   return 1 / (1 + PowerOfTen(eloDraw - eloAdvantage - delta));
@@ -115,9 +114,9 @@ double CBradleyTerry::UpdateThetaW() const {
       const CCondensedResult& e = crs.GetResult(i, k);
       const double gj = pdGamma[e.Opponent];
       numerator += e.w_ij + e.d_ij;
-      denominator += (e.w_ij + e.d_ij) * gi / (thetaW * gi + thetaD * gj) +
-                     (e.d_ij + e.l_ij) * thetaD * gi /
-                         (thetaW * thetaD * gi + gj);
+      denominator +=
+          (e.w_ij + e.d_ij) * gi / (thetaW * gi + thetaD * gj) +
+          (e.d_ij + e.l_ij) * thetaD * gi / (thetaW * thetaD * gi + gj);
     }
   }
   return numerator / denominator;
@@ -132,9 +131,9 @@ double CBradleyTerry::UpdateThetaD() const {
       const CCondensedResult& e = crs.GetResult(i, k);
       const double gj = pdGamma[e.Opponent];
       draws += e.d_ij;
-      denominator += (e.w_ij + e.d_ij) * gj / (thetaW * gi + thetaD * gj) +
-                     (e.d_ij + e.l_ij) * thetaW * gi /
-                         (thetaW * thetaD * gi + gj);
+      denominator +=
+          (e.w_ij + e.d_ij) * gj / (thetaW * gi + thetaD * gj) +
+          (e.d_ij + e.l_ij) * thetaW * gi / (thetaW * thetaD * gi + gj);
     }
   }
   const double c = draws / denominator;
@@ -291,8 +290,7 @@ CFitOutcome CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
   }
 
   // A player without games has no rating of his own: he is put at the mean.
-  for (int i = n; --i >= 0;)
-    velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
+  for (int i = n; --i >= 0;) velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
   return outcome;
 }
 
@@ -371,8 +369,7 @@ void CBradleyTerry::ComputeCovariance(CMatrix& mResult) const {
   ConvertEloToGamma();
   ComputeGroupCovariance(
       crs, FindPlayerGroups(crs),
-      [this](int player, int k) { return PairCurvature(player, k); },
-      mResult);
+      [this](int player, int k) { return PairCurvature(player, k); }, mResult);
 }
 
 void CBradleyTerry::ComputeLikelihoodOfSuperiority() {

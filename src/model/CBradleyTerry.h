@@ -49,8 +49,7 @@ class CBradleyTerry {
   // Fits the ratings, and the advantage (fThetaW) and the draw Elo
   // (fThetaD) when asked; every hundredth iteration is reported on
   // *pProgress, when given.
-  CFitOutcome MinorizationMaximization(int fThetaW, int fThetaD,
-                                       double epsilon,
+  CFitOutcome MinorizationMaximization(int fThetaW, int fThetaD, double epsilon,
                                        std::ostream* pProgress = nullptr);
   // Ratings by the ELOstat iteration; the number of iterations it took to
   // converge is written to *pProgress, when given. A two-way swing settled

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "results/CResultSet.h"
 #include "base/FatalError.h"
+#include "results/CResultSet.h"
 
 namespace {
 

@@ -29,8 +29,8 @@ class CCondensedResults {
   // Adds prior virtual draws per player on average (negative: removes them).
   void AddPrior(float prior);
 
-  float CountGames(int player) const;  // all six counts, prior included
-  float CountDraws(int player) const;  // d_ij + d_ji
+  float CountGames(int player) const;    // all six counts, prior included
+  float CountDraws(int player) const;    // d_ij + d_ji
   int CountTrueGames(int player) const;  // real games
   double Score(int player) const;        // points, a draw counting half
   // Mean of pdElo over the opponents, weighted by real games; 0 without.

@@ -142,7 +142,8 @@ void CLUDecomposition::SolveRows(const double* pdLU, const int* piPivot,
       AccumulatePanel<PanelOp::Subtract>(s, pdLU + size_t(c) * n, w, 0, c, 1);
     }
 
-    // Back: x[c] = (x[c] - x[c+1] LU(c, c+1) - ... - x[n-1] LU(c, n-1)) / LU(c, c).
+    // Back: x[c] = (x[c] - x[c+1] LU(c, c+1) - ... - x[n-1] LU(c, n-1)) / LU(c,
+    // c).
     for (int c = n; --c >= 0;) {
       double* s = w + size_t(c) * PanelWidth;
       const double* lu = pdLU + size_t(c) * n;

@@ -44,7 +44,8 @@ void CMatrix::SetProductByTranspose(const CMatrix& mA, const CMatrix& mB) {
     FillPanel(mB, j0, width, vPanel);
     for (int i = 0; i < Rows; i++) {
       double sum[PanelWidth] = {};
-      AccumulatePanel<PanelOp::Add>(sum, mA.Row(i), vPanel.data(), n - 1, n, -1);
+      AccumulatePanel<PanelOp::Add>(sum, mA.Row(i), vPanel.data(), n - 1, n,
+                                    -1);
       for (int r = 0; r < width; r++) Element(i, j0 + r) = sum[r];
     }
   }

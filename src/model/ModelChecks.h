@@ -30,7 +30,7 @@ struct CResultInterval {
   double Logistic;  // mean expected score of White without draws
   double LossLow, DrawLow, WinLow;
   double LossHigh, DrawHigh, WinHigh;
-  double WinLossShare;    // of win rate times loss rate
+  double WinLossShare;     // of win rate times loss rate
   double DrawSquareShare;  // of the draw rate squared
   double DrawShare;        // of the draw rate
 };
@@ -80,9 +80,9 @@ class CDrawRatePlot {
 
 // Players i and j on their own.
 struct CPairStatistics {
-  unsigned Games;          // between the two, either colour
+  unsigned Games;           // between the two, either colour
   CCondensedResult Counts;  // seen from i: _ij when i had White
-  bool fFitted;            // OwnDifference was computed
+  bool fFitted;             // OwnDifference was computed
   // Rating of i minus rating of j that their own games, with their share
   // of the virtual draws of withPrior, give under the model's advantage and
   // draw Elo.

@@ -43,7 +43,8 @@ std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
     const int p = vOrder[r];
     const float G = crs.CountGames(p);
     if (G < filter.MinGames) continue;
-    if (!filter.Names.empty() && filter.Names.count(source.vName[size_t(p)]) == 0)
+    if (!filter.Names.empty() &&
+        filter.Names.count(source.vName[size_t(p)]) == 0)
       continue;
     CRatingRow row;
     row.Rank = filter.fFullRank ? int(r) + 1 : int(rows.size()) + 1;
@@ -55,10 +56,9 @@ std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
     row.Minus = source.EloScale * source.vLower[size_t(p)];
     row.Games = G;
     row.Points = crs.Score(p);
-    row.Opponents =
-        source.Condensed.AverageOpponent(p, source.velo.data()) *
-            source.EloScale +
-        source.EloOffset;
+    row.Opponents = source.Condensed.AverageOpponent(p, source.velo.data()) *
+                        source.EloScale +
+                    source.EloOffset;
     row.Drawn = crs.CountDraws(p);
     row.Won = row.Points - row.Drawn / 2;
     row.Lost = G - row.Won - row.Drawn;
@@ -90,10 +90,9 @@ std::vector<CPlayerRecord> PlayerRecords(const CRatingListSource& source,
                 return higher(a->Opponent, b->Opponent);
               });
     for (const CCondensedResult* e : vEntry)
-      record.vOpponent.push_back({e->Opponent,
-                                  source.vName[size_t(e->Opponent)],
-                                  source.Displayed(e->Opponent),
-                                  SumOfCounts(*e), PointsOfOwner(*e)});
+      record.vOpponent.push_back(
+          {e->Opponent, source.vName[size_t(e->Opponent)],
+           source.Displayed(e->Opponent), SumOfCounts(*e), PointsOfOwner(*e)});
     records.push_back(std::move(record));
   }
   return records;

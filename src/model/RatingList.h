@@ -21,8 +21,8 @@ struct CRatingListSource {
   const CCondensedResults& Condensed;  // the games the model was fitted on
   const std::vector<double>& velo;     // model ratings
   const std::vector<std::string>& vName;
-  const std::vector<double>& vLower;   // model scale, down to the bound
-  const std::vector<double>& vUpper;   // model scale, up to the bound
+  const std::vector<double>& vLower;  // model scale, down to the bound
+  const std::vector<double>& vUpper;  // model scale, up to the bound
   double EloScale;
   double EloOffset;
 
@@ -45,13 +45,13 @@ struct CRatingFilter {
 
 // One line of the rating list. Games, points and counts are of real games.
 struct CRatingRow {
-  int Rank;          // position in the full order, or line number
+  int Rank;  // position in the full order, or line number
   int Player;
   std::string Name;
-  double Elo;        // displayed rating
-  double Diff;       // Elo minus the previous line's; 0 on the first
-  double Plus;       // displayed distance up to the interval's bound
-  double Minus;      // displayed distance down to it
+  double Elo;    // displayed rating
+  double Diff;   // Elo minus the previous line's; 0 on the first
+  double Plus;   // displayed distance up to the interval's bound
+  double Minus;  // displayed distance down to it
   float Games;
   double Points;     // a draw counts half
   double Opponents;  // displayed mean rating of the opponents
@@ -74,7 +74,7 @@ std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
 struct COpponentRecord {
   int Opponent;
   std::string Name;
-  double Elo;     // the opponent's displayed rating
+  double Elo;  // the opponent's displayed rating
   float Games;
   double Points;  // the player's points against him
 };

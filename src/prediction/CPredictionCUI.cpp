@@ -9,8 +9,8 @@
 #include "prediction/CRandom.h"
 #include "prediction/CTournamentSimulation.h"
 #include "rating/CEloRatingCUI.h"
-#include "results/CResultSetCUI.h"
 #include "report/CTableWriter.h"
+#include "results/CResultSetCUI.h"
 
 namespace {
 // Rating and spread of a player who is not in the rating list.
@@ -47,10 +47,9 @@ struct CPredictionCUI::Commands {
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Prediction commands";
   static constexpr const char* tszHelpOrder[] = {
-      "results", "players", "elo", "stddev", "",
-      "simulations", "rounds", "lossscore", "drawscore", "winscore",
-      "multiplier", "",
-      "simulate"};
+      "results",     "players", "elo",       "stddev",    "",
+      "simulations", "rounds",  "lossscore", "drawscore", "winscore",
+      "multiplier",  "",        "simulate"};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -119,8 +118,11 @@ void CPredictionCUI::TakeOverRatings() {
 }
 
 void CPredictionCUI::ListPlayers(std::ostream& out) const {
-  out << std::setw(3) << "Num" << " " << std::setw(20) << "Name" << " "
-      << std::setw(8) << "Elo" << " " << std::setw(8) << "Std.Dev." << "\n";
+  out << std::setw(3) << "Num"
+      << " " << std::setw(20) << "Name"
+      << " " << std::setw(8) << "Elo"
+      << " " << std::setw(8) << "Std.Dev."
+      << "\n";
   for (std::size_t i = 0; i < vName.size(); i++)
     out << std::setw(3) << unsigned(i) << " " << std::setw(20) << vName[i]
         << " " << std::setw(8) << vElo[i] << " " << std::setw(8) << vStdDev[i]
@@ -180,10 +182,11 @@ void CPredictionCUI::PrintTable(const CTournamentSimulation& simulation,
   const std::streamsize precision = out.precision();
   out << std::fixed << std::setprecision(2);
 
-  out << std::right << std::setw(4) << "Rank" << " " << std::left
-      << std::setw(int(width) + 1) << "Player name" << std::right
-      << std::setw(8) << "Points" << std::setw(8) << "EPoints" << std::setw(8)
-      << "StdDev" << std::setw(8) << "ERank" << "  ";
+  out << std::right << std::setw(4) << "Rank"
+      << " " << std::left << std::setw(int(width) + 1) << "Player name"
+      << std::right << std::setw(8) << "Points" << std::setw(8) << "EPoints"
+      << std::setw(8) << "StdDev" << std::setw(8) << "ERank"
+      << "  ";
   for (int k = 1; k <= n; k++) out << std::setw(3) << k;
   out << "\n";
 

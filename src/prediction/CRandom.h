@@ -33,7 +33,9 @@ class CRandom {
   }
 
   // Uniform in [0, 1): the low 31 bits of the next value over 2^31.
-  double UniformValue() { return double(NewValue() & Low31Bits) * TwoToMinus31; }
+  double UniformValue() {
+    return double(NewValue() & Low31Bits) * TwoToMinus31;
+  }
 
   // Standard normal deviate by the polar method; every second call returns
   // the spare deviate of the call before.

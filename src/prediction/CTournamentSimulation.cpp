@@ -4,10 +4,10 @@
 #include <cmath>
 #include <ostream>
 
+#include "base/FatalError.h"
 #include "model/CBradleyTerry.h"
 #include "prediction/CIndirectCompare.h"
 #include "results/CResultSet.h"
-#include "base/FatalError.h"
 
 namespace {
 enum { Loss = 0, Draw = 1, Win = 2 };
@@ -92,7 +92,8 @@ void CTournamentSimulation::Simulate(int simulations,
 template <class T>
 void CTournamentSimulation::Run(int simulations, CRandom<uint32_t>& random) {
   Simulations = std::max(simulations, 0);
-  std::vector<T> vPoints(Players), vTotal(Players, T(0)), vTotal2(Players, T(0));
+  std::vector<T> vPoints(Players), vTotal(Players, T(0)),
+      vTotal2(Players, T(0));
   std::vector<double> vRating(Players);
   std::fill(vRankSum.begin(), vRankSum.end(), 0);
   std::fill(vRankCount.begin(), vRankCount.end(), 0);
@@ -130,9 +131,8 @@ void CTournamentSimulation::Run(int simulations, CRandom<uint32_t>& random) {
 // Every ordered pair (White i, Black j) plays the games it still lacks; the
 // probabilities of a pair are computed once per tournament.
 template <class T>
-void CTournamentSimulation::PlayRemainingGames(const double* pdRating,
-                                               T* pPoints,
-                                               CRandom<uint32_t>& random) const {
+void CTournamentSimulation::PlayRemainingGames(
+    const double* pdRating, T* pPoints, CRandom<uint32_t>& random) const {
   const T score[3] = {T(tScore[Loss]), T(tScore[Draw]), T(tScore[Win])};
   for (int i = Players; --i >= 0;)
     for (int j = Players; --j >= 0;) {

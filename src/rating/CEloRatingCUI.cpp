@@ -17,9 +17,9 @@
 #include "model/PlayerGroups.h"
 #include "model/RatingList.h"
 #include "prediction/CPredictionCUI.h"
-#include "results/NameSuggestions.h"
 #include "rating/CStopwatch.h"
 #include "report/RatingTables.h"
+#include "results/NameSuggestions.h"
 #include "results/TextLines.h"
 
 struct CEloRatingCUI::Commands {
@@ -96,14 +96,13 @@ struct CEloRatingCUI::Commands {
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
   static constexpr const char* tszHelpOrder[] = {
-      "advantage", "drawelo", "prior", "elo", "mm", "elostat", "",
-      "ratings", "details", "offset", "scale", "",
-      "p", "likelihood", "prediction", "",
-      "plotres", "plotdraw", "",
-      "confidence", "variance", "covariance", "los", "",
-      "minelo", "maxelo", "resolution", "jointdist", "exactdist", "advdist",
-      "drawdist", "",
-      "pairstats", "report", ""};
+      "advantage", "drawelo",    "prior",     "elo",        "mm",
+      "elostat",   "",           "ratings",   "details",    "offset",
+      "scale",     "",           "p",         "likelihood", "prediction",
+      "",          "plotres",    "plotdraw",  "",           "confidence",
+      "variance",  "covariance", "los",       "",           "minelo",
+      "maxelo",    "resolution", "jointdist", "exactdist",  "advdist",
+      "drawdist",  "",           "pairstats", "report",     ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -111,8 +110,8 @@ struct CEloRatingCUI::Commands {
   // The distribution commands check the resolution against the same range.
   static constexpr double Unbounded = std::numeric_limits<double>::infinity();
   static constexpr CParameterRange tRange[] = {
-      {"confidence", 0, false, 1, false, "a fraction is expected, e.g. 0.95",
-       1, 100},
+      {"confidence", 0, false, 1, false, "a fraction is expected, e.g. 0.95", 1,
+       100},
       {"prior", 0, true, Unbounded, false, nullptr, 0, 0},
       {"drawelo", 0, true, Unbounded, false, nullptr, 0, 0},
       {"scale", 0, false, Unbounded, false, nullptr, 0, 0},
@@ -124,7 +123,6 @@ struct CEloRatingCUI::Commands {
 const CParameterRange* CEloRatingCUI::Range(const char* name) {
   return FindParameterRange(Commands::tRange, name);
 }
-
 
 CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
                              const std::vector<std::string>& names,
@@ -206,8 +204,7 @@ void CEloRatingCUI::SetPrior(const char* parameters, std::ostream& out) {
 }
 
 // A value set by hand is no longer the fitted one.
-void CEloRatingCUI::GetSetAdvantage(const char* parameters,
-                                    std::ostream& out) {
+void CEloRatingCUI::GetSetAdvantage(const char* parameters, std::ostream& out) {
   if (GetSetChecked(Model.eloAdvantage, "advantage", parameters, out))
     fAdvantageFitted = false;
 }
@@ -245,8 +242,7 @@ void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
     Model.velo[p] = x;
     fRated = true;
   }
-  out << "Rating of player " << p << " (" << vName[p] << ") is " << x
-      << ".\n";
+  out << "Rating of player " << p << " (" << vName[p] << ") is " << x << ".\n";
 }
 
 // offset [elo [pl]]: without a name, shows or sets the offset; with a name
@@ -271,8 +267,7 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
   std::ostream& error = ReportError(out) << "Error: unknow player " << name;
   const size_t players = std::min(vName.size(), size_t(GetPlayers()));
   const std::vector<std::string> names(vName.begin(), vName.begin() + players);
-  const std::string suggestions =
-      FormatSuggestions(SuggestNames(name, names));
+  const std::string suggestions = FormatSuggestions(SuggestNames(name, names));
   if (!suggestions.empty()) error << "; " << suggestions;
   error << "\n";
 }
@@ -389,42 +384,43 @@ bool ReadNames(const std::string& fileName, std::set<std::string>& names) {
   std::string line;
   for (;;) {
     switch (ReadBoundedLine(file, line)) {
-      case LineRead::Line:
-        names.insert(line);
-        break;
-      case LineRead::End:
-        return true;
-      case LineRead::TooLong:
-        names.clear();
-        return false;
+      case LineRead::Line: names.insert(line); break;
+      case LineRead::End: return true;
+      case LineRead::TooLong: names.clear(); return false;
     }
   }
 }
 
 void WriteRatingHeading(std::ostream& out, int w) {
-  out << std::right << std::setw(3) << "Rank" << " " << std::left
-      << std::setw(w) << "Name" << " " << std::right << std::setw(7) << "Elo"
-      << " " << std::setw(9) << "Diff" << " " << std::setw(5) << "  +" << " "
-      << std::setw(7) << "  -" << " " << std::setw(10) << "Games" << " "
-      << std::setw(6) << "Score" << " " << std::setw(9) << "Oppo." << " "
-      << std::setw(6) << "Draws" << " " << std::setw(6) << "Win" << " "
-      << std::setw(15) << "W-L-D" << " " << "\n";
+  out << std::right << std::setw(3) << "Rank"
+      << " " << std::left << std::setw(w) << "Name"
+      << " " << std::right << std::setw(7) << "Elo"
+      << " " << std::setw(9) << "Diff"
+      << " " << std::setw(5) << "  +"
+      << " " << std::setw(7) << "  -"
+      << " " << std::setw(10) << "Games"
+      << " " << std::setw(6) << "Score"
+      << " " << std::setw(9) << "Oppo."
+      << " " << std::setw(6) << "Draws"
+      << " " << std::setw(6) << "Win"
+      << " " << std::setw(15) << "W-L-D"
+      << " "
+      << "\n";
 }
 
 // Percentages are computed from the counts as the list always showed them.
 void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
   out << std::right << std::setw(4) << row.Rank << " " << std::left
       << std::setw(w) << row.Name << " " << std::right << std::fixed
-      << std::setprecision(2) << std::setw(8) << row.Elo << " "
-      << std::setw(8) << row.Diff << " " << std::setw(7) << row.Plus << " "
-      << std::setw(7) << row.Minus << " " << std::setprecision(0)
-      << std::setw(8) << row.Games << " " << std::setprecision(2)
-      << std::setw(6) << 100 * row.Points / row.Games << "% " << " "
-      << std::setw(7) << row.Opponents << " " << std::setw(6)
+      << std::setprecision(2) << std::setw(8) << row.Elo << " " << std::setw(8)
+      << row.Diff << " " << std::setw(7) << row.Plus << " " << std::setw(7)
+      << row.Minus << " " << std::setprecision(0) << std::setw(8) << row.Games
+      << " " << std::setprecision(2) << std::setw(6)
+      << 100 * row.Points / row.Games << "% "
+      << " " << std::setw(7) << row.Opponents << " " << std::setw(6)
       << 100 * row.Drawn / row.Games << "% " << std::setw(6)
       << 100 * row.Won / row.Games << "% " << std::setprecision(0)
-      << std::setw(9) << row.Won << "-" << row.Lost << "-" << row.Drawn
-      << "\n";
+      << std::setw(9) << row.Won << "-" << row.Lost << "-" << row.Drawn << "\n";
 }
 
 // Halves are rounded away from zero. A value whose rounded value a long
@@ -485,7 +481,8 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
 void CEloRatingCUI::ListDetails(std::ostream& out) {
   WarnIfNotRated();
   SortOrder();
-  const std::vector<CPlayerRecord> records = PlayerRecords(ListSource(), vOrder);
+  const std::vector<CPlayerRecord> records =
+      PlayerRecords(ListSource(), vOrder);
   if (GetTableFormat() != ETableFormat::Text) {
     WriteDetailRecords(out, GetTableFormat(), records);
     return;
@@ -503,8 +500,10 @@ void CEloRatingCUI::ListDetails(std::ostream& out) {
     WriteRecord(out, player.Games, player.Points);
     out << "\n";
     for (const COpponentRecord& e : player.vOpponent) {
-      out << std::setw(4) << " " << " " << std::left << std::setw(w) << " "
-          << " " << std::right << std::setw(5) << " " << " ";
+      out << std::setw(4) << " "
+          << " " << std::left << std::setw(w) << " "
+          << " " << std::right << std::setw(5) << " "
+          << " ";
       WriteRecord(out, e.Games, e.Points);
       out << std::left << std::setw(w) << e.Name << " " << std::right
           << std::setw(5);

@@ -32,7 +32,12 @@ class CEloRatingCUI : public CConsoleUI {
 
   // How the intervals of the list were last computed.
   enum class IntervalMethod {
-    None, Variance, ELOstat, Covariance, ExactDist, JointDist
+    None,
+    Variance,
+    ELOstat,
+    Covariance,
+    ExactDist,
+    JointDist
   };
   // What the HTML report shows of the current list and model.
   CHtmlReportData ReportData() const;
@@ -60,7 +65,7 @@ class CEloRatingCUI : public CConsoleUI {
   bool fDrawFitted;
   IntervalMethod Method;
   double IntervalConfidence;  // the level of the intervals last computed
-  bool fRated;  // a fit ran, or a rating was set by hand
+  bool fRated;                // a fit ran, or a rating was set by hand
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 

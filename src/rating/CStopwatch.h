@@ -10,7 +10,9 @@
 class CStopwatch {
  public:
   CStopwatch() : Start(std::time(nullptr)) {}
-  CTime Elapsed() const { return CTime(long(std::time(nullptr) - Start) * 100); }
+  CTime Elapsed() const {
+    return CTime(long(std::time(nullptr) - Start) * 100);
+  }
 
  private:
   std::time_t Start;

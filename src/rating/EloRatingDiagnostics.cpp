@@ -12,13 +12,13 @@ namespace {
 
 // Every number is followed by a space.
 void WritePlotLine(std::ostream& out, const CResultInterval& k) {
-  out << k.MeanDelta << ' ' << k.Games << ' ' << k.LossRate << ' '
-      << k.DrawRate << ' ' << k.WinRate << ' ' << k.Score << ' '
-      << k.PredictedLoss << ' ' << k.PredictedDraw << ' ' << k.PredictedWin
-      << ' ' << k.PredictedScore << ' ' << k.Logistic << ' ' << k.LossLow
-      << ' ' << k.DrawLow << ' ' << k.WinLow << ' ' << k.LossHigh << ' '
-      << k.DrawHigh << ' ' << k.WinHigh << ' ' << k.WinLossShare << ' '
-      << k.DrawSquareShare << ' ' << k.DrawShare << ' ' << "\n";
+  out << k.MeanDelta << ' ' << k.Games << ' ' << k.LossRate << ' ' << k.DrawRate
+      << ' ' << k.WinRate << ' ' << k.Score << ' ' << k.PredictedLoss << ' '
+      << k.PredictedDraw << ' ' << k.PredictedWin << ' ' << k.PredictedScore
+      << ' ' << k.Logistic << ' ' << k.LossLow << ' ' << k.DrawLow << ' '
+      << k.WinLow << ' ' << k.LossHigh << ' ' << k.DrawHigh << ' ' << k.WinHigh
+      << ' ' << k.WinLossShare << ' ' << k.DrawSquareShare << ' ' << k.DrawShare
+      << ' ' << "\n";
 }
 
 void WriteCounts(std::ostream& out, const CCondensedResult& e) {
@@ -68,7 +68,8 @@ void CEloRatingCUI::PlotResults(const char* parameters, std::ostream& out) {
   // No interval can receive a game, whatever the range.
   if (intervals == 0) return;
   if (!(M > 0 && std::isfinite(M))) {
-    ReportError(out) << "Error: the maximum rating difference must be positive\n";
+    ReportError(out)
+        << "Error: the maximum rating difference must be positive\n";
     return;
   }
   for (const CResultInterval& k :
@@ -86,7 +87,8 @@ void CEloRatingCUI::PlotDraws(const char* parameters, std::ostream& out) {
   reader.ReadDouble("d", d);
   if (Refused(reader, out)) return;
   if (n <= 0) {
-    ReportError(out) << "Error: the number of games per group must be positive\n";
+    ReportError(out)
+        << "Error: the number of games per group must be positive\n";
     return;
   }
 
@@ -95,8 +97,8 @@ void CEloRatingCUI::PlotDraws(const char* parameters, std::ostream& out) {
   if (plot.CountGroups(n) == 0) return;
   // The resolution, checked when it was set, is at least 1.
   for (const CDrawRateGroup& g : plot.Groups(n, Resolution, Confidence))
-    out << g.MeanRating << " " << g.DrawRate << " " << g.Lower << " "
-        << g.Upper << "\n";
+    out << g.MeanRating << " " << g.DrawRate << " " << g.Lower << " " << g.Upper
+        << "\n";
 }
 
 // pairstats i j: the head-to-head record of players i and j, and the rating

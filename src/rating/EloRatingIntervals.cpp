@@ -32,7 +32,6 @@ const int MaxLOSWidth = 100;
 // (3.2 GB for 10,000 players) and its cost grows as the cube of players.
 const int MaxCovariancePlayers = 10000;
 
-
 }  // namespace
 
 // The player whose distribution is opened: none (p unchanged) when no
@@ -168,9 +167,9 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
 
 void CEloRatingCUI::ShowParameterDist(const CCDistribution& distribution,
                                       std::istream& in, std::ostream& out) {
-  out << distribution.GetLowerValue(Confidence) << " <= "
-      << distribution.GetMostLikelyValue() << " <= "
-      << distribution.GetUpperValue(Confidence) << "\n";
+  out << distribution.GetLowerValue(Confidence)
+      << " <= " << distribution.GetMostLikelyValue()
+      << " <= " << distribution.GetUpperValue(Confidence) << "\n";
   OpenDistribution(distribution, in, out);
 }
 
@@ -227,7 +226,8 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
     return;
   }
   const std::ios::fmtflags flags = out.flags();
-  out << std::right << std::setw(NameWidth) << " " << " ";
+  out << std::right << std::setw(NameWidth) << " "
+      << " ";
   for (int c : table.vPlayer)
     out << std::setw(w) << vName[c].substr(0, std::size_t(w - 1));
   out << "\n";

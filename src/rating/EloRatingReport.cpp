@@ -25,19 +25,15 @@ const int MaxHeatMapCovariancePlayers = 1500;
 std::string MethodName(CEloRatingCUI::IntervalMethod method) {
   using Method = CEloRatingCUI::IntervalMethod;
   switch (method) {
-    case Method::Variance:
-      return "the diagonal of the Hessian (variance)";
-    case Method::ELOstat:
-      return "the ELOstat method (elostat)";
-    case Method::Covariance:
-      return "the full Hessian (covariance)";
+    case Method::Variance: return "the diagonal of the Hessian (variance)";
+    case Method::ELOstat: return "the ELOstat method (elostat)";
+    case Method::Covariance: return "the full Hessian (covariance)";
     case Method::ExactDist:
       return "each player's posterior with the opponents' ratings held "
              "(exactdist)";
     case Method::JointDist:
       return "the joint posterior of all ratings (jointdist)";
-    case Method::None:
-      break;
+    case Method::None: break;
   }
   return "";
 }
@@ -93,7 +89,8 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
   s.eloDraw = Model.eloDraw;
   s.fDrawFitted = fDrawFitted;
   s.Prior = Prior;
-  s.Confidence = Method == IntervalMethod::None ? Confidence : IntervalConfidence;
+  s.Confidence =
+      Method == IntervalMethod::None ? Confidence : IntervalConfidence;
   s.sIntervalMethod = MethodName(Method);
 
   std::vector<int> vRankOrder = vOrder;
@@ -131,5 +128,6 @@ void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
     return;
   }
   CHtmlReport(data).Write(file.Stream());
-  if (!file.Commit()) ReportError(out) << "Error: could not write " << name << "\n";
+  if (!file.Commit())
+    ReportError(out) << "Error: could not write " << name << "\n";
 }

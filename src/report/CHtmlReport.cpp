@@ -88,8 +88,7 @@ CAxis MakeAxis(double low, double high) {
 // A cell of the table, the value shown in the column's format.
 std::string TableCell(EColumnFormat format, const CColumnValue& value) {
   switch (format) {
-    case EColumnFormat::Text:
-      return "<td>" + HtmlText(TextOf(value)) + "</td>";
+    case EColumnFormat::Text: return "<td>" + HtmlText(TextOf(value)) + "</td>";
     case EColumnFormat::Name:
       return "<td class=\"name\">" + HtmlText(TextOf(value)) + "</td>";
     case EColumnFormat::Decimals:
@@ -153,8 +152,8 @@ td.group { font-weight: bold; }
 )CSS";
 
 // Sorting and filtering of the table. A click on a header and the address's
-// fragment both sort through sortTable, so a page loaded as report.html#sort=elo
-// shows what a click on "Elo" shows.
+// fragment both sort through sortTable, so a page loaded as
+// report.html#sort=elo shows what a click on "Elo" shows.
 const char szScript[] = R"JS(
 (function () {
   'use strict';
@@ -294,10 +293,12 @@ void CHtmlReport::Write(std::ostream& out) const {
 
 void CHtmlReport::WriteHead(std::ostream& out) const {
   const std::string title = HtmlText(Data.Summary.sTitle);
-  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+         "charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
          "'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, "
+         "initial-scale=1\">\n"
       << "<title>" << title << "</title>\n<style>" << szStyle
       << "</style>\n</head>\n<body>\n<h1>" << title << "</h1>\n";
 }
@@ -429,7 +430,8 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
   out << "<h2>Likelihood of superiority</h2>\n";
   if (n == 0 || los.vProbability.size() != n * n) {
     out << "<p class=\"note\" id=\"los-note\">"
-        << HtmlText(los.sNote.empty() ? "Not computed." : los.sNote) << "</p>\n";
+        << HtmlText(los.sNote.empty() ? "Not computed." : los.sNote)
+        << "</p>\n";
     return;
   }
   bool fAcrossGroups = false;

@@ -11,7 +11,8 @@ int ReadField(const char* text, int width) {
   int i = 0;
   while (i < width && (text[i] == ' ' || text[i] == '\t')) i++;
   bool negative = false;
-  if (i < width && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < width && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
   int value = 0;
   for (; i < width && text[i] >= '0' && text[i] <= '9'; i++)
     value = 10 * value + (text[i] - '0');

@@ -15,7 +15,9 @@ using Status = CDecoder::Status;
 
 class CGzipDecoder : public CDecoder {
  public:
-  CGzipDecoder() : Stream() { Ready = inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK; }
+  CGzipDecoder() : Stream() {
+    Ready = inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK;
+  }
   ~CGzipDecoder() override { inflateEnd(&Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
@@ -62,7 +64,9 @@ class CGzipDecoder : public CDecoder {
 
 class CBzip2Decoder : public CDecoder {
  public:
-  CBzip2Decoder() : Stream() { Ready = BZ2_bzDecompressInit(&Stream, 0, 0) == BZ_OK; }
+  CBzip2Decoder() : Stream() {
+    Ready = BZ2_bzDecompressInit(&Stream, 0, 0) == BZ_OK;
+  }
   ~CBzip2Decoder() override { BZ2_bzDecompressEnd(&Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
@@ -127,7 +131,8 @@ class CBzip2Decoder : public CDecoder {
 class CXzDecoder : public CDecoder {
  public:
   CXzDecoder() : Stream(LZMA_STREAM_INIT) {
-    Ready = lzma_stream_decoder(&Stream, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+    Ready =
+        lzma_stream_decoder(&Stream, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
   }
   ~CXzDecoder() override { lzma_end(&Stream); }
 
@@ -207,7 +212,15 @@ class CZstdDecoder : public CDecoder {
 };
 }  // namespace
 
-std::unique_ptr<CDecoder> CDecoder::Gzip() { return std::make_unique<CGzipDecoder>(); }
-std::unique_ptr<CDecoder> CDecoder::Bzip2() { return std::make_unique<CBzip2Decoder>(); }
-std::unique_ptr<CDecoder> CDecoder::Xz() { return std::make_unique<CXzDecoder>(); }
-std::unique_ptr<CDecoder> CDecoder::Zstd() { return std::make_unique<CZstdDecoder>(); }
+std::unique_ptr<CDecoder> CDecoder::Gzip() {
+  return std::make_unique<CGzipDecoder>();
+}
+std::unique_ptr<CDecoder> CDecoder::Bzip2() {
+  return std::make_unique<CBzip2Decoder>();
+}
+std::unique_ptr<CDecoder> CDecoder::Xz() {
+  return std::make_unique<CXzDecoder>();
+}
+std::unique_ptr<CDecoder> CDecoder::Zstd() {
+  return std::make_unique<CZstdDecoder>();
+}

@@ -8,7 +8,9 @@
 
 CDecodingInput::CDecodingInput(int descriptor, std::vector<unsigned char> head,
                                std::unique_ptr<CDecoder> decoder)
-    : Descriptor(descriptor), Head(std::move(head)), pDecoder(std::move(decoder)) {
+    : Descriptor(descriptor),
+      Head(std::move(head)),
+      pDecoder(std::move(decoder)) {
   for (int i = 0; i < Blocks; i++) {
     Block block;
     block.data.reset(new unsigned char[BlockSize]);
@@ -72,7 +74,8 @@ void CDecodingInput::Deliver(Block& block, bool last) {
 // The reader thread: fills free blocks with decoded text until the data
 // ends, is found damaged, or cannot be read.
 void CDecodingInput::Decode() {
-  std::vector<unsigned char> input(std::max(std::size_t(InputSize), Head.size()));
+  std::vector<unsigned char> input(
+      std::max(std::size_t(InputSize), Head.size()));
   std::copy(Head.begin(), Head.end(), input.begin());
   std::size_t inStart = 0, inEnd = Head.size();
   bool inputEnded = false;
@@ -96,14 +99,15 @@ void CDecodingInput::Decode() {
       }
       std::size_t used = 0, made = 0;
       status = pDecoder->Decode(input.data() + inStart, inEnd - inStart, used,
-                                block.data.get() + block.size, BlockSize - block.size,
-                                made, inputEnded);
+                                block.data.get() + block.size,
+                                BlockSize - block.size, made, inputEnded);
       inStart += used;
       block.size += made;
       Decoded += made;
       // A decoder that can make no progress at the end of the input has
       // been given data cut short.
-      if (status == CDecoder::Status::Going && used == 0 && made == 0 && inputEnded)
+      if (status == CDecoder::Status::Going && used == 0 && made == 0 &&
+          inputEnded)
         status = CDecoder::Status::Damaged;
     }
     if (status == CDecoder::Status::Damaged) fDamaged = true;

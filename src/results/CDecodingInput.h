@@ -25,8 +25,9 @@ class CDecoder {
   // much of each it used. inputEnded: no byte follows the given ones.
   // Finished once the input has ended exactly after a complete member
   // (stream, frame); Damaged when the data is wrong or cut short.
-  virtual Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
-                        unsigned char* out, std::size_t outSize, std::size_t& made,
+  virtual Status Decode(const unsigned char* in, std::size_t inSize,
+                        std::size_t& used, unsigned char* out,
+                        std::size_t outSize, std::size_t& made,
                         bool inputEnded) = 0;
 
   static std::unique_ptr<CDecoder> Gzip();

@@ -6,10 +6,9 @@
 #include "results/CPGNLex.h"
 #include "results/CSTR.h"
 
-const char* const CPGN::tszTag[] = {"Event", "Site",   "Date",
-                                    "Round", "White",  "Black",
-                                    "Result", "SetUp", "FEN",
-                                    nullptr};
+const char* const CPGN::tszTag[] = {"Event", "Site",  "Date",   "Round",
+                                    "White", "Black", "Result", "SetUp",
+                                    "FEN",   nullptr};
 
 const char* const CPGN::tszResult[] = {"0-1", "1/2-1/2", "1-0", "*", nullptr};
 

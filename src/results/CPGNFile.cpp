@@ -23,13 +23,18 @@ bool StartsWith(const std::vector<unsigned char>& head, const char* magic,
 CPGNFile::Format FormatOf(const std::vector<unsigned char>& head) {
   using Format = CPGNFile::Format;
   if (StartsWith(head, "\x1f\x8b", 2)) return Format::Gzip;
-  if (StartsWith(head, "BZh", 3) && head.size() > 3 && head[3] >= '1' && head[3] <= '9')
+  if (StartsWith(head, "BZh", 3) && head.size() > 3 && head[3] >= '1' &&
+      head[3] <= '9')
     return Format::Bzip2;
-  if (StartsWith(head, "\xfd" "7zXZ\0", 6)) return Format::Xz;
+  if (StartsWith(head,
+                 "\xfd"
+                 "7zXZ\0",
+                 6))
+    return Format::Xz;
   // A zstd frame, or a skippable frame (which pzstd writes first).
   if (StartsWith(head, "\x28\xb5\x2f\xfd", 4)) return Format::Zstd;
-  if (head.size() >= 4 && (head[0] & 0xf0) == 0x50 && head[1] == 0x2a && head[2] == 0x4d &&
-      head[3] == 0x18)
+  if (head.size() >= 4 && (head[0] & 0xf0) == 0x50 && head[1] == 0x2a &&
+      head[2] == 0x4d && head[3] == 0x18)
     return Format::Zstd;
   if (StartsWith(head, "PK\x03\x04", 4) || StartsWith(head, "PK\x05\x06", 4) ||
       StartsWith(head, "PK\x07\x08", 4))
@@ -130,7 +135,8 @@ uint64_t CPGNFile::BytesBeforeDamage() const {
 
 std::vector<std::string> CPGNFile::ExpandName(const std::string& name) {
   struct stat status;
-  if (::stat(name.c_str(), &status) == 0 || name.find_first_of("*?[") == std::string::npos)
+  if (::stat(name.c_str(), &status) == 0 ||
+      name.find_first_of("*?[") == std::string::npos)
     return {name};
   std::vector<std::string> matches;
   glob_t found;

@@ -45,11 +45,13 @@ ELORATE_INLINE unsigned SymbolRun16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Bytes of 128 and more are negative here, below every range.
   const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
   // Digits and ":" are one range.
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1)));
+  const __m128i digit =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                    _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1)));
   __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')),
                                _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
   other = _mm_or_si128(other, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
@@ -66,7 +68,8 @@ ELORATE_INLINE unsigned SymbolRun16(const char* p) {
 ELORATE_INLINE const char* FindCloseBrace(const char* p, const char* end) {
   const __m128i brace = _mm_set1_epi8('}');
   auto matches = [&brace](const char* at) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), brace);
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                          brace);
   };
   for (; end - p >= 64; p += 64) {
     __m128i any = _mm_or_si128(_mm_or_si128(matches(p), matches(p + 16)),
@@ -98,15 +101,18 @@ namespace {
 // The place of the block in the buffer's storage: Front bytes from its
 // start, on a page boundary.
 char* AlignedBlock(char* storage) {
-  std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage) + CPGNLex::Front;
+  std::uintptr_t address =
+      reinterpret_cast<std::uintptr_t>(storage) + CPGNLex::Front;
   address = (address + CPGNLex::Front - 1) / CPGNLex::Front * CPGNLex::Front;
   return reinterpret_cast<char*>(address);
 }
 }  // namespace
 
-CPGNLex::CPGNLex(std::istream& in) : CPGNLex(std::make_unique<CStreamInput>(in)) {}
+CPGNLex::CPGNLex(std::istream& in)
+    : CPGNLex(std::make_unique<CStreamInput>(in)) {}
 
-CPGNLex::CPGNLex(std::unique_ptr<CStreamInput> streamInput) : CPGNLex(*streamInput) {
+CPGNLex::CPGNLex(std::unique_ptr<CStreamInput> streamInput)
+    : CPGNLex(*streamInput) {
   pStreamInput = std::move(streamInput);
 }
 
@@ -133,13 +139,15 @@ CPGNLex::CPGNLex(CPGNInput& input)
 bool CPGNLex::Refill() {
   if (fInputEnded || pInput == nullptr) return false;
   std::size_t unread = std::size_t(pEnd - pNext);
-  std::size_t behind = std::min(std::size_t(KeptBehind), std::size_t(pNext - pKept));
+  std::size_t behind =
+      std::min(std::size_t(KeptBehind), std::size_t(pNext - pKept));
   // The unread bytes are at most a few: a refill comes at the block's end.
   if (unread > std::size_t(Front - KeptBehind)) {
     std::memmove(pBlock - Front, pNext, unread);
     pKept = pNext = pBlock - Front;
     pEnd = pNext + unread;
-    std::size_t got = pInput->Read(pEnd, std::size_t(BlockSize + Front) - unread);
+    std::size_t got =
+        pInput->Read(pEnd, std::size_t(BlockSize + Front) - unread);
     pEnd += got;
     if (got == 0) fInputEnded = true;
     return got > 0;
@@ -197,7 +205,8 @@ int CPGNLex::SkipToMarker(bool& othersBefore) {
         continue;
       }
       if (IsDigit(c)) {
-        if (ReadNumberOrResult() == TOK_GameTermination) return Token = TOK_GameTermination;
+        if (ReadNumberOrResult() == TOK_GameTermination)
+          return Token = TOK_GameTermination;
         othersBefore = true;
         continue;
       }
@@ -241,7 +250,8 @@ void CPGNLex::SkipInBlock(bool& othersBefore) {
     if (IsLetter(c)) {
       othersBefore = true;
 #ifdef __SSE2__
-      for (unsigned run = 16; run == 16 && pEnd - p >= 16; p += run) run = SymbolRun16(p);
+      for (unsigned run = 16; run == 16 && pEnd - p >= 16; p += run)
+        run = SymbolRun16(p);
 #endif
       while (p < pEnd && IsSymbolChar(static_cast<unsigned char>(*p))) p++;
       if (p == pEnd) {  // the symbol may go on in the next block
@@ -261,7 +271,8 @@ void CPGNLex::SkipInBlock(bool& othersBefore) {
       next();
     } else if (IsDigit(c)) {
       // A result marker is left to the usual way; an integer is passed over.
-      if ((c == '1' && (*p == '-' || *p == '/')) || (c == '0' && *p == '-')) break;
+      if ((c == '1' && (*p == '-' || *p == '/')) || (c == '0' && *p == '-'))
+        break;
       othersBefore = true;
       do next();
       while (IsDigit(c));
@@ -308,42 +319,22 @@ int CPGNLex::ReadNextTokenKind() {
       return TOK_Period;
     }
     switch (c) {
-      case -1:
-        return TOK_EOF;
-      case '\t':
-        NextChar();
-        break;
-      case ';':
-        SkipRestOfLine();
-        break;
-      case '"':
-        return fKeepText ? ReadString() : SkipString();
-      case '[':
-        NextChar();
-        return TOK_OpenBracket;
-      case ']':
-        NextChar();
-        return TOK_CloseBracket;
-      case '(':
-        NextChar();
-        return TOK_OpenParenthesis;
-      case ')':
-        NextChar();
-        return TOK_CloseParenthesis;
-      case '<':
-        NextChar();
-        return TOK_OpenAngle;
-      case '>':
-        NextChar();
-        return TOK_CloseAngle;
+      case -1: return TOK_EOF;
+      case '\t': NextChar(); break;
+      case ';': SkipRestOfLine(); break;
+      case '"': return fKeepText ? ReadString() : SkipString();
+      case '[': NextChar(); return TOK_OpenBracket;
+      case ']': NextChar(); return TOK_CloseBracket;
+      case '(': NextChar(); return TOK_OpenParenthesis;
+      case ')': NextChar(); return TOK_CloseParenthesis;
+      case '<': NextChar(); return TOK_OpenAngle;
+      case '>': NextChar(); return TOK_CloseAngle;
       case '*':
         NextChar();
         Value = 3;
         return TOK_GameTermination;
-      case '!':
-        return ReadNAG(1, 3, 5);
-      case '?':
-        return ReadNAG(2, 4, 6);
+      case '!': return ReadNAG(1, 3, 5);
+      case '?': return ReadNAG(2, 4, 6);
       case '$':
         // The digits after it come as the next token, an integer.
         Value = -1;
@@ -438,7 +429,8 @@ int CPGNLex::ReadComment() {
       searched = pNext;
     }
     if (close == nullptr) {
-      close = static_cast<char*>(std::memchr(searched, '}', std::size_t(pEnd - searched)));
+      close = static_cast<char*>(
+          std::memchr(searched, '}', std::size_t(pEnd - searched)));
       searched = pEnd;
     }
     char* runEnd = close != nullptr ? close : pEnd;
@@ -450,7 +442,8 @@ int CPGNLex::ReadComment() {
       bool lastInBuffer = pNext + 1 == pEnd;
       int c = NextChar();
       if (lastInBuffer) searched = pNext;
-      if (length < MaxTokenLength) szToken[length++] = c == '\n' ? ' ' : char(c);
+      if (length < MaxTokenLength)
+        szToken[length++] = c == '\n' ? ' ' : char(c);
       continue;
     }
     if (close != nullptr) {
@@ -474,11 +467,13 @@ std::size_t CPGNLex::StoreCommentRun(const char* runEnd, std::size_t length) {
   char* out = szToken + length;
   std::memcpy(out, pNext, count);
   for (char* end = out + count;
-       (out = static_cast<char*>(std::memchr(out, '\n', std::size_t(end - out)))) != nullptr;)
+       (out = static_cast<char*>(
+            std::memchr(out, '\n', std::size_t(end - out)))) != nullptr;)
     *out++ = ' ';
   length += count;
   pNext += count;
-  if (cr == nullptr && length == MaxTokenLength) pNext = const_cast<char*>(runEnd);
+  if (cr == nullptr && length == MaxTokenLength)
+    pNext = const_cast<char*>(runEnd);
   return length;
 }
 

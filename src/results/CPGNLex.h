@@ -88,8 +88,8 @@ class CPGNLex {
   // game, are read without going through ReadNextToken one by one.
   int SkipToMarker(bool& othersBefore);
   static bool IsMarker(int token) {
-    return token == TOK_EOF || token == TOK_OpenBracket || token == TOK_CloseBracket ||
-           token == TOK_GameTermination;
+    return token == TOK_EOF || token == TOK_OpenBracket ||
+           token == TOK_CloseBracket || token == TOK_GameTermination;
   }
   // Reads tokens until one of the given kind is current (true) or the
   // input ends first (false). Does nothing if the current token fits.

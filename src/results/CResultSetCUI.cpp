@@ -13,10 +13,10 @@
 #include "model/CCondensedResults.h"
 #include "model/PlayerGroups.h"
 #include "rating/CEloRatingCUI.h"
+#include "report/CTableWriter.h"
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
-#include "report/CTableWriter.h"
 #include "results/EloDataFromFile.h"
 
 namespace {
@@ -60,12 +60,10 @@ struct CResultSetCUI::Commands {
       {"players", Run<&UI::ListPlayers>, "players ......... list players"},
       {"names", Run<&UI::ListNames>,
        "names ........... alphabetical list of player names"},
-      {"results", Run<&UI::ListResults>,
-       "results ......... list game results"},
+      {"results", Run<&UI::ListResults>, "results ......... list game results"},
       {"pgn", Run<&UI::WritePGN>,
        "pgn ............. write results in PGN format"},
-      {"reset", Run<&UI::Reset>,
-       "reset ........... reset results and players"},
+      {"reset", Run<&UI::Reset>, "reset ........... reset results and players"},
       {"addplayer", Run<&UI::AddPlayer>,
        "addplayer <pn> .. add one player with name <pn>"},
       {"addresult", Run<&UI::AddResult>,
@@ -90,10 +88,10 @@ struct CResultSetCUI::Commands {
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "ResultSet commands";
   static constexpr const char* tszHelpOrder[] = {
-      "players", "names", "results", "pgn", "",
-      "reset", "addplayer", "addresult", "removeresult", "removeplayer",
-      "removerare", "pack", "readpgn", "connect", "",
-      "elo", ""};
+      "players",    "names",     "results",   "pgn",          "",
+      "reset",      "addplayer", "addresult", "removeresult", "removeplayer",
+      "removerare", "pack",      "readpgn",   "connect",      "",
+      "elo",        ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -150,14 +148,15 @@ void CResultSetCUI::ListResults(std::ostream& out) const {
   out << std::right << std::setw(6) << "Game" << std::setw(6) << "White"
       << std::left << std::setw(width + 1) << " Name of White" << std::right
       << std::setw(6) << "Black" << std::left << std::setw(width + 1)
-      << " Name of Black" << std::right << std::setw(7) << "Result" << "\n";
+      << " Name of Black" << std::right << std::setw(7) << "Result"
+      << "\n";
   for (unsigned i = 0; i < rs.GetGames(); i++) {
     unsigned w = rs.GetWhite(i), b = rs.GetBlack(i);
     out << std::right << std::setw(6) << i << std::setw(6) << w << " "
         << std::left << std::setw(width) << vName[w] << std::right
-        << std::setw(6) << b << " " << std::left << std::setw(width)
-        << vName[b] << std::right << std::setw(7)
-        << tszShortResult[rs.GetResult(i)] << "\n";
+        << std::setw(6) << b << " " << std::left << std::setw(width) << vName[b]
+        << std::right << std::setw(7) << tszShortResult[rs.GetResult(i)]
+        << "\n";
   }
   out.flags(flags);
 }
@@ -221,7 +220,8 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 // empty input, so the summary line still comes. Damaged compressed data is
 // reported just before the summary; the games before the damage stay
 // loaded. A file that fails while being read is reported after the summary.
-void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& shownName,
+void CResultSetCUI::ReadPGNFile(const std::string& path,
+                                const std::string& shownName,
                                 std::ostream& out) {
   CPGNFile file;
   if (!file.Open(path))
@@ -232,10 +232,12 @@ void CResultSetCUI::ReadPGNFile(const std::string& path, const std::string& show
   CPGNLex lex(file);
   EloDataFromFile(lex, rs, vName, GetRunContext().ProgressStream(std::cerr),
                   std::cerr, [&] {
-    if (file.Damaged())
-      ReportError(out) << "Error: PGN file " << shownName << " is damaged after "
-                       << file.BytesBeforeDamage() << " bytes\n";
-  });
+                    if (file.Damaged())
+                      ReportError(out)
+                          << "Error: PGN file " << shownName
+                          << " is damaged after " << file.BytesBeforeDamage()
+                          << " bytes\n";
+                  });
   // A read error ends the input early; the games before it stay loaded.
   if (file.ReadFailed())
     ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
@@ -310,8 +312,8 @@ void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
   }
   const CCondensedResults crs(rs);
   if (p >= crs.GetPlayers() || crs.GetOpponents(p) == 0) {
-    std::ostream& error = ReportError(out) << "Error: player " << p
-                                           << " has no games";
+    std::ostream& error = ReportError(out)
+                          << "Error: player " << p << " has no games";
     const CPlayerGroups groups = FindPlayerGroups(crs);
     if (groups.GetGroups() > 0)
       error << "; \"connect " << groups.vFirstPlayer[0]
@@ -335,9 +337,11 @@ void CResultSetCUI::ListPlayers(std::ostream& out) const {
   const CCondensedResults crs(rs);
   std::ios::fmtflags flags = out.flags();
   out.unsetf(std::ios::floatfield);
-  out << std::right << std::setw(4) << "Num." << " " << std::left
-      << std::setw(width) << "Name" << " " << std::right << std::setw(6)
-      << "games" << " " << std::setw(7) << "score" << " \n";
+  out << std::right << std::setw(4) << "Num."
+      << " " << std::left << std::setw(width) << "Name"
+      << " " << std::right << std::setw(6) << "games"
+      << " " << std::setw(7) << "score"
+      << " \n";
   for (std::size_t i = 0; i < vName.size(); i++) {
     out << std::right << std::setw(4) << i << " " << std::left
         << std::setw(width) << vName[i] << " " << std::right;

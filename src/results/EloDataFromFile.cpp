@@ -1,8 +1,8 @@
 #include "results/EloDataFromFile.h"
 
 #include <cstdio>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string_view>
 
 #include "results/CPGN.h"
@@ -77,13 +77,14 @@ void SkipMovetext(CPGNLex& lex, const CSTR& str) {
 }
 
 // One line, written in a single piece: standard error is unbuffered.
-void WriteProgress(std::ostream& progress, unsigned loaded, unsigned long ignored,
-                   char end) {
+void WriteProgress(std::ostream& progress, unsigned loaded,
+                   unsigned long ignored, char end) {
   char line[128];
-  int length = std::snprintf(line, sizeof line,
-                             "%u game(s) loaded, %lu game(s) with unknown result "
-                             "ignored.%c",
-                             loaded, ignored, end);
+  int length =
+      std::snprintf(line, sizeof line,
+                    "%u game(s) loaded, %lu game(s) with unknown result "
+                    "ignored.%c",
+                    loaded, ignored, end);
   progress.write(line, length);
   progress.flush();
 }

@@ -14,7 +14,9 @@ namespace report_fixture {
 
 const char szMarkupName[] = "<b>\"Engine\" & co</b>";
 const char szScriptName[] =
-    "Evil </script><script>document.body.setAttribute('data-error','injected')</script>";
+    "Evil "
+    "</script><script>document.body.setAttribute('data-error','injected')</"
+    "script>";
 const char szLatin1Name[] = "Jos\xE9 Ra\xFAl";  // Latin-1, not UTF-8
 const char szLatin1NameUtf8[] = "Jos\xC3\xA9 Ra\xC3\xBAl";
 
@@ -61,14 +63,15 @@ inline CHtmlReportSummary Summary(double games, int players) {
 // covers the first four.
 inline CHtmlReportData OddNames() {
   CHtmlReportData data;
-  data.vRow = {Row(1, "Zeta 2", 150.5, 12, 2),  Row(2, szMarkupName, 120, 20, 1),
-               Row(3, szScriptName, 33.25, 16, 1), Row(4, szLatin1Name, -10, 20, 1),
-               Row(5, "alpha 1", -60, 8, 2),    Row(6, "Aurora 3.1", -233.75, 20, 1)};
+  data.vRow = {
+      Row(1, "Zeta 2", 150.5, 12, 2),     Row(2, szMarkupName, 120, 20, 1),
+      Row(3, szScriptName, 33.25, 16, 1), Row(4, szLatin1Name, -10, 20, 1),
+      Row(5, "alpha 1", -60, 8, 2),       Row(6, "Aurora 3.1", -233.75, 20, 1)};
   SetDifferences(data.vRow);
   data.Summary = Summary(48, 6);
   data.Los.vRow = {0, 1, 2, 3};
-  data.Los.vProbability = {0,    0.73, 0.983, 0.999, 0.27, 0,    0.9,  0.95,
-                           0.017, 0.1, 0,     0.6,   0.001, 0.05, 0.4, 0};
+  data.Los.vProbability = {0,     0.73, 0.983, 0.999, 0.27,  0,    0.9, 0.95,
+                           0.017, 0.1,  0,     0.6,   0.001, 0.05, 0.4, 0};
   return data;
 }
 
@@ -82,7 +85,8 @@ inline CHtmlReportData Long(int players = 130) {
   }
   SetDifferences(data.vRow);
   data.Summary = Summary(2000, players);
-  data.Los.sNote = "Not computed: the covariance of 130 players takes too long.";
+  data.Los.sNote =
+      "Not computed: the covariance of 130 players takes too long.";
   return data;
 }
 

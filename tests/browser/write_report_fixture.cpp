@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = WriteReport(dir + "/odd_names.html", report_fixture::OddNames()) &&
-                  WriteReport(dir + "/long.html", report_fixture::Long());
+  const bool ok =
+      WriteReport(dir + "/odd_names.html", report_fixture::OddNames()) &&
+      WriteReport(dir + "/long.html", report_fixture::Long());
   return ok ? 0 : 1;
 }

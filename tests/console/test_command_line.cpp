@@ -135,10 +135,13 @@ struct ErrorCase {
 
 TEST(CommandLine, UsageErrorsNameTheOptionAndPointToHelp) {
   const ErrorCase tCase[] = {
-      {{"--nonsense"}, "elorate: unknown option '--nonsense'; see 'elorate --help'\n"},
-      {{"--nonsense=1"}, "elorate: unknown option '--nonsense'; see 'elorate --help'\n"},
+      {{"--nonsense"},
+       "elorate: unknown option '--nonsense'; see 'elorate --help'\n"},
+      {{"--nonsense=1"},
+       "elorate: unknown option '--nonsense'; see 'elorate --help'\n"},
       {{"-qz"}, "elorate: unknown option '-z'; see 'elorate --help'\n"},
-      {{"-e"}, "elorate: option '-e' needs an argument; see 'elorate --help'\n"},
+      {{"-e"},
+       "elorate: option '-e' needs an argument; see 'elorate --help'\n"},
       {{"a.txt", "--pgn"},
        "elorate: option '--pgn' needs an argument; see 'elorate --help'\n"},
       {{"--format"},

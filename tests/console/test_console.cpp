@@ -60,10 +60,14 @@ TEST(ParseTest, SplitsLinesIntoTheirFourPieces) {
     EXPECT_STREQ(command, c.command);
     EXPECT_STREQ(parameters, c.parameters);
     EXPECT_EQ(returned, parameters);
-    if (c.input == nullptr) EXPECT_EQ(input, nullptr);
-    else EXPECT_STREQ(input, c.input);
-    if (c.output == nullptr) EXPECT_EQ(output, nullptr);
-    else EXPECT_STREQ(output, c.output);
+    if (c.input == nullptr)
+      EXPECT_EQ(input, nullptr);
+    else
+      EXPECT_STREQ(input, c.input);
+    if (c.output == nullptr)
+      EXPECT_EQ(output, nullptr);
+    else
+      EXPECT_STREQ(output, c.output);
   }
 }
 
@@ -85,8 +89,8 @@ TEST(GetSetTest, ShowsAndSetsCheckedValues) {
       {"  12 extra", nullptr, "12\n", 12, false},
       {"abc", nullptr, "Error: \"abc\" is not a number (parameter x)\n", 0.95,
        true},
-      {"0.5x", nullptr, "Error: \"0.5x\" is not a number (parameter x)\n",
-       0.95, true},
+      {"0.5x", nullptr, "Error: \"0.5x\" is not a number (parameter x)\n", 0.95,
+       true},
       {"0.25", &positive, "0.25\n", 0.25, false},
       {"95", &positive, "Error: x must be strictly between 0 and 1; a hint\n",
        0.95, true},
@@ -139,7 +143,10 @@ TEST(ArrayLookupTest, FindsWholeWordsExactly) {
 }
 
 TEST(CTimeTest, WritesHoursMinutesSecondsAndHundredths) {
-  struct Case { long hundredths; const char* text; };
+  struct Case {
+    long hundredths;
+    const char* text;
+  };
   const Case tCase[] = {
       {0, "00:00:00,00"},
       {372500, "01:02:05,00"},
@@ -186,13 +193,20 @@ TEST(PromptTest, ChainsParentsWithTheirSeparators) {
 
 TEST(UniversalCommandTest, StatusDecidesWhatXAndPDo) {
   std::istringstream in;
-  struct Case { int status; const char* command; int code; const char* text; };
+  struct Case {
+    int status;
+    const char* command;
+    int code;
+    const char* text;
+  };
   const Case tCase[] = {
       {CConsoleUI::Modal, "x", 1, ""},
-      {CConsoleUI::Modal, "p", 0, "Error: parent not accessible to modal interfaces\n"},
+      {CConsoleUI::Modal, "p", 0,
+       "Error: parent not accessible to modal interfaces\n"},
       {CConsoleUI::Normal, "x", 1, ""},
       {CConsoleUI::Normal, "p", 2, ""},
-      {CConsoleUI::Permanent, "x", 0, "Error: impossible to close a permanent interface\n"},
+      {CConsoleUI::Permanent, "x", 0,
+       "Error: impossible to close a permanent interface\n"},
       {CConsoleUI::Permanent, "p", 2, ""},
   };
   for (const Case& c : tCase) {

@@ -76,8 +76,8 @@ struct CTableUI::Commands {
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Table commands";
-  static constexpr const char* tszHelpOrder[] = {"open", "", "p", "set",
-                                                 "fail", ""};
+  static constexpr const char* tszHelpOrder[] = {"open", "",     "p",
+                                                 "set",  "fail", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder), "");
 };
 
@@ -111,25 +111,25 @@ TEST(CommandTableTest, HelpIsTheUniversalHelpThenTheSectionInItsOwnOrder) {
   CPlainUI plain;
   const std::string universal = Command(plain, "?");
   ASSERT_EQ(universal.rfind("\nSyntax for command lines\n", 0), 0u);
-  EXPECT_EQ(Command(ui, "?"),
-            universal +
-                "Table commands\n"
-                "~~~~~~~~~~~~~~\n"
-                "open ............ open a child interface\n"
-                "\n"
-                "p ............... own p\n"
-                "                   first continuation\n"
-                "                   second\n"
-                "set [n] ......... get[set] the value\n"
-                "fail ............ fail\n"
-                "\n");
+  EXPECT_EQ(Command(ui, "?"), universal +
+                                  "Table commands\n"
+                                  "~~~~~~~~~~~~~~\n"
+                                  "open ............ open a child interface\n"
+                                  "\n"
+                                  "p ............... own p\n"
+                                  "                   first continuation\n"
+                                  "                   second\n"
+                                  "set [n] ......... get[set] the value\n"
+                                  "fail ............ fail\n"
+                                  "\n");
 }
 
 int Nothing(CPlainUI&, const CCommandCall&) { return 0; }
 
 // A table that breaks a rule does not compile where it is checked.
-constexpr CCommand<CPlainUI> tGood[] = {
-    {"?", Nothing, nullptr}, {"a", Nothing, "a ... a"}, {"b", Nothing, nullptr}};
+constexpr CCommand<CPlainUI> tGood[] = {{"?", Nothing, nullptr},
+                                        {"a", Nothing, "a ... a"},
+                                        {"b", Nothing, nullptr}};
 constexpr const char* tszGoodOrder[] = {"a", ""};
 static_assert(IsWellFormed(tGood, tszGoodOrder), "");
 
@@ -137,8 +137,9 @@ constexpr CCommand<CPlainUI> tHelpNotFirst[] = {{"a", Nothing, "a ... a"},
                                                 {"?", Nothing, nullptr}};
 static_assert(!IsWellFormed(tHelpNotFirst, tszGoodOrder), "");
 
-constexpr CCommand<CPlainUI> tTwice[] = {
-    {"?", Nothing, nullptr}, {"a", Nothing, "a ... a"}, {"a", Nothing, nullptr}};
+constexpr CCommand<CPlainUI> tTwice[] = {{"?", Nothing, nullptr},
+                                         {"a", Nothing, "a ... a"},
+                                         {"a", Nothing, nullptr}};
 static_assert(!IsWellFormed(tTwice, tszGoodOrder), "");
 
 constexpr const char* tszMissing[] = {""};
@@ -169,7 +170,8 @@ TEST(FailureTest, EveryUniversalErrorMarksItsLineAsFailed) {
        "Error: parent not accessible to modal interfaces\n"},
       {CConsoleUI::Permanent, "x", true,
        "Error: impossible to close a permanent interface\n"},
-      {CConsoleUI::Modal, "child 1", true, "Error: no child having number 1.\n"},
+      {CConsoleUI::Modal, "child 1", true,
+       "Error: no child having number 1.\n"},
       {CConsoleUI::Modal, "! exit 3", true, "Exit status = 3\n"},
       {CConsoleUI::Modal, "echo a <no/such/file.txt", true,
        "Error: could not open input stream: no/such/file.txt\n"},
@@ -251,8 +253,9 @@ TEST(FailureTest, ResultSetErrorsAreReported) {
       {"addresult", "0 5 1", "Error: no such player\n"},
       {"addresult", "0 1 3", "Error: no such result\n"},
       {"removeresult", "1", "error: bad result number\n"},
-      {"readpgn", "no/such/file.pgn", "Error: could not open PGN file: "
-                                      "no/such/file.pgn\n"},
+      {"readpgn", "no/such/file.pgn",
+       "Error: could not open PGN file: "
+       "no/such/file.pgn\n"},
   };
   for (const Case& c : tCase) {
     SCOPED_TRACE(c.command);
@@ -341,7 +344,8 @@ TEST(EchoTest, EveryLineReadIsWrittenAfterItsPrompt) {
             "Table-Table>x\n"
             "Table>prompt off\noff\n"
             "myself\n"
-            "echo a" + std::string(1, '\0') + "b\na\n");
+            "echo a" +
+                std::string(1, '\0') + "b\na\n");
 }
 
 // Lines typed in the line editor are on the screen already.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,8 +86,8 @@ struct TargetCase {
   const char* target;  // the name opened
   CSafeOutputFile::Mode mode;
   bool inPlace;
-  const char* watched;       // the file whose contents are checked
-  const char* afterFlush;    // after "new\n" is written and flushed
+  const char* watched;     // the file whose contents are checked
+  const char* afterFlush;  // after "new\n" is written and flushed
   const char* afterCommit;
   const char* afterAbandon;  // "new\n" written, not flushed, then abandoned
   const char* symlink;       // a name that must still be a symbolic link
@@ -97,8 +97,8 @@ const auto Truncate = CSafeOutputFile::Mode::Truncate;
 const auto Append = CSafeOutputFile::Mode::Append;
 
 const TargetCase tTargetCase[] = {
-    {"new file", [](SafeOutputTest&) {}, "new.txt", Truncate, false,
-     "new.txt", Absent, "new\n", Absent, nullptr},
+    {"new file", [](SafeOutputTest&) {}, "new.txt", Truncate, false, "new.txt",
+     Absent, "new\n", Absent, nullptr},
     {"new file in a subfolder",
      [](SafeOutputTest& t) { mkdir(t.Path("sub").c_str(), 0755); },
      "sub/new.txt", Truncate, false, "sub/new.txt", Absent, "new\n", Absent,
@@ -126,8 +126,8 @@ const TargetCase tTargetCase[] = {
      "link.txt", Truncate, false, "real/file.txt", "old\n", "new\n", "old\n",
      "link.txt"},
     {"append to an existing file",
-     [](SafeOutputTest& t) { t.Write("log.txt", "old\n"); }, "log.txt",
-     Append, true, "log.txt", "old\nnew\n", "old\nnew\n", "old\n", nullptr},
+     [](SafeOutputTest& t) { t.Write("log.txt", "old\n"); }, "log.txt", Append,
+     true, "log.txt", "old\nnew\n", "old\nnew\n", "old\n", nullptr},
     {"append creates a new file", [](SafeOutputTest&) {}, "log.txt", Append,
      true, "log.txt", "new\n", "new\n", "", nullptr},
 };

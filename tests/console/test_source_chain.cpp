@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,8 +111,10 @@ TEST_F(SourceChain, EngineRunsTheSourcesAsOneInput) {
   EXPECT_EQ(1, cui.MainLoop(in, out));
   EXPECT_EQ(
       "Test>off\none\ntwo\nthree\n"
-      "Unknown command: " + std::string(1024, 'x') + "\ntype '?' for help\n"
-      "Unknown command: xxxxxx\ntype '?' for help\n",
+      "Unknown command: " +
+          std::string(1024, 'x') +
+          "\ntype '?' for help\n"
+          "Unknown command: xxxxxx\ntype '?' for help\n",
       out.str());
 }
 
@@ -210,7 +211,11 @@ TEST_F(SourceChain, ScriptsAreCheckedBeforeAnythingRuns) {
       {"bom.pgn", "\xef\xbb\xbf[Event \"x\"]", true},
       {"g.gz", std::string("\x1f\x8b\x08\x00", 4), true},
       {"g.bz2", "BZh91AY&SY", true},
-      {"g.xz", std::string("\xfd" "7zXZ\0\0", 7), true},
+      {"g.xz",
+       std::string("\xfd"
+                   "7zXZ\0\0",
+                   7),
+       true},
       {"g.zst", "\x28\xb5\x2f\xfd\x00", true},
       {"script.txt", "echo [not a tag]\n[x\n", false},
       {"empty.txt", "", false},
@@ -274,8 +279,8 @@ TEST_F(SourceChain, MyselfRepeatsOnlyTheSourceBeingRead) {
       "Test>off\n"
       "s\nError: myself is already repeating this input\ns\n"
       "between\n"
-      "pipe\n" + std::string(szRanOnce) +
-      "after\n",
+      "pipe\n" +
+          std::string(szRanOnce) + "after\n",
       RunRoot(in));
 }
 

@@ -16,9 +16,7 @@ namespace {
 // rises linearly from 0 at -0.5 to 0.125 at 0.5, 0.5 at 1.5, 0.875 at 2.5.
 struct CSmall {
   CCDistribution d{3, 0, 3};
-  CSmall() {
-    d.vProbability = {0.25, 0.5, 0.25};
-  }
+  CSmall() { d.vProbability = {0.25, 0.5, 0.25}; }
 };
 
 TEST(DistributionCUI, Commands) {
@@ -33,7 +31,7 @@ TEST(DistributionCUI, Commands) {
       {"lower", "", "-0.3\n"},
       {"lower", "0.95", "-0.3\n"},
       {"upper", "", "3.3\n"},
-      {"lower", "0", "1.5\n"},   // the median
+      {"lower", "0", "1.5\n"},  // the median
       {"upper", "0", "1.5\n"},
       {"lower", "abc", "Error: \"abc\" is not a number (parameter c)\n"},
       {"upper", "0.9x", "Error: \"0.9x\" is not a number (parameter c)\n"},
@@ -41,7 +39,7 @@ TEST(DistributionCUI, Commands) {
        "Error: confidence must be between 0 and 1; a fraction is expected, "
        "e.g. 0.95\n"},
       {"upper", "-0.5", "Error: confidence must be between 0 and 1\n"},
-      {"upper", "1", "3.5\n"},    // half a cell beyond the last point
+      {"upper", "1", "3.5\n"},  // half a cell beyond the last point
       {"lower", "1", "-0.5\n"},
       {"lower", "0.5", "0.833333\n"},  // 0.25: a third of the way to 1.5
       {"mostlikely", "", "1.5\n"},

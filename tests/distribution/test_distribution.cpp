@@ -246,13 +246,15 @@ TEST(Distribution, SameAsPlainSteps) {
         const bool emptyStart = c == 1 && d.vProbability[0] == 0;
         const bool emptyEnd = c == 1 && d.vProbability[size_t(n - 1)] == 0;
         if (!emptyStart) {
-          ASSERT_EQ(PlainBound(d, c, 0, n, 1), d.GetLowerValue(c)) << n << " " << c;
+          ASSERT_EQ(PlainBound(d, c, 0, n, 1), d.GetLowerValue(c))
+              << n << " " << c;
         } else {
           // The plain steps divide 0 by 0 there; the bound is the first knot.
           ASSERT_EQ(d.IndexToValue(-1), d.GetLowerValue(c));
         }
         if (!emptyEnd) {
-          ASSERT_EQ(PlainBound(d, c, n - 1, -1, -1), d.GetUpperValue(c)) << n << " " << c;
+          ASSERT_EQ(PlainBound(d, c, n - 1, -1, -1), d.GetUpperValue(c))
+              << n << " " << c;
         } else {
           ASSERT_EQ(d.IndexToValue(n), d.GetUpperValue(c));
         }

@@ -44,8 +44,8 @@ std::vector<std::vector<double>> BruteForce(const CResultSet& rs, int size,
       for (unsigned g = 0; g < rs.GetGames(); g++) {
         const double delta =
             (index[rs.GetWhite(g)] - index[rs.GetBlack(g)]) * w;
-        l += std::log(ResultProbability(delta, rs.GetResult(g), advantage,
-                                        draw));
+        l += std::log(
+            ResultProbability(delta, rs.GetResult(g), advantage, draw));
       }
       tuples.push_back(index);
       logWeight.push_back(l);
@@ -123,7 +123,9 @@ TEST(JointBayesian, MatchesEveryAssignment) {
 TEST(JointBayesian, AnyRatingsGiveTheSameMarginals) {
   const CResultSet rs = RandomGames(7, 3, 400);
   for (const std::vector<double>& ratings :
-       {std::vector<double>{5000, -5000, 17}, {NAN, 0, 0}, {-1e300, 0, 1e300},
+       {std::vector<double>{5000, -5000, 17},
+        {NAN, 0, 0},
+        {-1e300, 0, 1e300},
         {40, -10, -30}})
     ExpectMatchesBruteForce(rs, 15, -350, 350, ratings);
 }

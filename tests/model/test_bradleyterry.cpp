@@ -82,7 +82,9 @@ void ExpectMaximum(const CBradleyTerry& bt, const CCondensedResults& crs,
 double AdvantageStep(const CBradleyTerry& bt, const CCondensedResults& crs) {
   double d1, d2;
   Derivatives(
-      [&](double a) { return CLikelihood{crs, a, bt.eloDraw}(bt.velo); },
+      [&](double a) {
+        return CLikelihood{crs, a, bt.eloDraw}(bt.velo);
+      },
       bt.eloAdvantage, 0.5, d1, d2);
   return std::fabs(d1 / d2);
 }
@@ -90,7 +92,9 @@ double AdvantageStep(const CBradleyTerry& bt, const CCondensedResults& crs) {
 double DrawStep(const CBradleyTerry& bt, const CCondensedResults& crs) {
   double d1, d2;
   Derivatives(
-      [&](double d) { return CLikelihood{crs, bt.eloAdvantage, d}(bt.velo); },
+      [&](double d) {
+        return CLikelihood{crs, bt.eloAdvantage, d}(bt.velo);
+      },
       bt.eloDraw, 0.5, d1, d2);
   return std::fabs(d1 / d2);
 }
@@ -108,8 +112,10 @@ TEST(BradleyTerry, Probabilities) {
   EXPECT_DOUBLE_EQ(1 / (1 + std::pow(10, 64.5 / 400)), bt.WinProbability(0));
   EXPECT_DOUBLE_EQ(1 / (1 + std::pow(10, 130.1 / 400)), bt.LossProbability(0));
   for (double delta : {-800.0, -35.5, 0.0, 12.0, 400.0}) {
-    EXPECT_NEAR(1, bt.WinProbability(delta) + bt.LossProbability(delta) +
-                       bt.DrawProbability(delta), 1e-15);
+    EXPECT_NEAR(1,
+                bt.WinProbability(delta) + bt.LossProbability(delta) +
+                    bt.DrawProbability(delta),
+                1e-15);
     EXPECT_EQ(bt.LossProbability(delta), bt.ResultProbability(delta, 0));
     EXPECT_EQ(bt.DrawProbability(delta), bt.ResultProbability(delta, 1));
     EXPECT_EQ(bt.WinProbability(delta), bt.ResultProbability(delta, 2));
@@ -296,8 +302,8 @@ void ExpectELOstatFixedPoint(const CResultSet& rs, int clamped) {
   for (int i = 0; i < crs.GetPlayers(); i++) {
     double opponents = 0;
     for (int k = 0; k < crs.GetOpponents(i); k++)
-      opponents += crs.GetResult(i, k).Games *
-                   bt.velo[crs.GetResult(i, k).Opponent];
+      opponents +=
+          crs.GetResult(i, k).Games * bt.velo[crs.GetResult(i, k).Opponent];
     const double games = crs.CountTrueGames(i);
     double p = crs.Score(i) / games;
     p = std::min(std::max(p, 1 / (1 + std::pow(10, 1.5))),

@@ -80,8 +80,9 @@ TEST(Matrix, ShapeAndStorage) {
 TEST(Matrix, ProductByTransposeSumsFromTheLastColumn) {
   const int tShape[][3] = {{2, 4, 3}, {1, 1, 1}, {17, 33, 5}, {40, 16, 61}};
   for (const auto& s : tShape) {
-    SCOPED_TRACE(testing::Message() << s[0] << " x " << s[2] << " times the transpose of "
-                                    << s[1] << " x " << s[2]);
+    SCOPED_TRACE(testing::Message()
+                 << s[0] << " x " << s[2] << " times the transpose of " << s[1]
+                 << " x " << s[2]);
     CMatrix a(s[0], s[2]), b(s[1], s[2]), p(0, 0);
     FillRandom(a, 1);
     FillRandom(b, 2);

@@ -67,7 +67,8 @@ TEST(ModelChecks, ResultIntervalsCountAndPredict) {
               1e-15);
   EXPECT_DOUBLE_EQ(
       (2 * CBradleyTerry::Probability(-(200 + model.eloAdvantage)) +
-       CBradleyTerry::Probability(-(100 + model.eloAdvantage))) / 3,
+       CBradleyTerry::Probability(-(100 + model.eloAdvantage))) /
+          3,
       high.Logistic);
   const double e = NormInv(0.9) * std::sqrt(1.0 / 3 * 2.0 / 3 / 3);
   EXPECT_DOUBLE_EQ(1.0 / 3 - e, high.WinLow);
@@ -88,7 +89,8 @@ TEST(ModelChecks, ResultIntervalsCountAndPredict) {
   CCondensedResults crs2(decisive);
   CBradleyTerry model2(crs2);
   model2.velo = {0, 0};
-  const std::vector<CResultInterval> d = ResultIntervals(decisive, model2, 3, 500, 0.95);
+  const std::vector<CResultInterval> d =
+      ResultIntervals(decisive, model2, 3, 500, 0.95);
   ASSERT_EQ(1u, d.size());
   EXPECT_EQ(0, d[0].DrawShare);
   EXPECT_EQ(0, d[0].DrawSquareShare);

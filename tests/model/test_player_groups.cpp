@@ -32,8 +32,12 @@ const GroupCase tGroupCase[] = {
      {3, 2, 2},
      {1, 0, 5}},
     // Black's side links as well as White's; a cycle is walked once.
-    {"interleaved", {{4, 0}, {2, 4}, {1, 3}, {0, 2}}, 6,
-     {0, 1, 0, 1, 0, -1}, {3, 2}, {0, 1}},
+    {"interleaved",
+     {{4, 0}, {2, 4}, {1, 3}, {0, 2}},
+     6,
+     {0, 1, 0, 1, 0, -1},
+     {3, 2},
+     {0, 1}},
     // A player whose only games are against himself is a group of his own.
     {"self game", {{0, 0}, {1, 2}}, 3, {1, 0, 0}, {2, 1}, {1, 0}},
 };

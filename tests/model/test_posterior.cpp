@@ -81,7 +81,7 @@ class PosteriorTest : public ::testing::Test {
   static CResultSet Games() {
     CResultSet rs = Tournament(11, 6, 60);
     rs.Append(5, 5, 1);
-    rs.Append(6, 6, 2);  // makes player 6 exist...
+    rs.Append(6, 6, 2);                     // makes player 6 exist...
     rs.RemoveGame(int(rs.GetGames()) - 1);  // ...without a game
     return rs;
   }
@@ -116,8 +116,7 @@ TEST_F(PosteriorTest, PlayerDistIsTheShiftedLikelihood) {
       for (int j = 0; j < n; j++)
         if (j != player) r[j] -= (x - bt.velo[player]) / (n - 1);
       r[player] = x;
-      logWeight[k] =
-          LogLikelihood(crs, r, bt.eloAdvantage, bt.eloDraw, player);
+      logWeight[k] = LogLikelihood(crs, r, bt.eloAdvantage, bt.eloDraw, player);
     }
     const std::vector<double> expected = Normalized(logWeight);
     for (int k = 0; k < 201; k++)

@@ -78,9 +78,9 @@ TEST(RatingList, RowsHoldDisplayedRatingsAndRealGameCounts) {
     EXPECT_DOUBLE_EQ(rows[r].Games, rows[r].Won + rows[r].Lost + rows[r].Drawn);
   }
   EXPECT_EQ(0, rows[0].Diff);
-  EXPECT_DOUBLE_EQ(-25, rows[1].Diff);   // B after A
-  EXPECT_DOUBLE_EQ(-40, rows[2].Diff);   // E after B
-  EXPECT_DOUBLE_EQ(-45, rows[3].Diff);   // C after E
+  EXPECT_DOUBLE_EQ(-25, rows[1].Diff);  // B after A
+  EXPECT_DOUBLE_EQ(-40, rows[2].Diff);  // E after B
+  EXPECT_DOUBLE_EQ(-45, rows[3].Diff);  // C after E
 
   // A: 4 games, won against B and C, drew with B and E.
   const CRatingRow& a = rows[0];
@@ -123,9 +123,9 @@ TEST(RatingList, FilterByGamesNamesAndFullRank) {
       {5, {}, false, {}, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "min " << c.minGames << ", "
-                                    << c.names.size() << " names, full rank "
-                                    << c.fFullRank);
+    SCOPED_TRACE(testing::Message()
+                 << "min " << c.minGames << ", " << c.names.size()
+                 << " names, full rank " << c.fFullRank);
     CRatingFilter filter;
     filter.MinGames = c.minGames;
     filter.Names = c.names;
@@ -186,25 +186,28 @@ TEST(RatingList, SuperiorityTableRange) {
   const int n = 6;
   CMatrix mLOS(n, n);
   for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) mLOS.Element(i, j) = i == j ? 0 : 0.1 * i + 0.01 * j;
+    for (int j = 0; j < n; j++)
+      mLOS.Element(i, j) = i == j ? 0 : 0.1 * i + 0.01 * j;
   const std::vector<int> order = {4, 2, 0, 5, 1, 3};
   struct {
     int first, count;
     int expectFirst, expectSize;
   } cases[] = {
-      {0, 6, 0, 6},  {2, 3, 2, 3}, {4, 5, 4, 2},  {-3, 2, 0, 2},
-      {0, 0, 0, 6},  {6, 1, 0, 6}, {9, 9, 0, 6},  {1, -4, 0, 6},
-      {0, 2147483647, 0, 6},
+      {0, 6, 0, 6},  {2, 3, 2, 3},  {4, 5, 4, 2},
+      {-3, 2, 0, 2}, {0, 0, 0, 6},  {6, 1, 0, 6},
+      {9, 9, 0, 6},  {1, -4, 0, 6}, {0, 2147483647, 0, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " " << c.count);
-    const CSuperiorityTable table = SuperiorityTable(mLOS, order, c.first, c.count);
+    const CSuperiorityTable table =
+        SuperiorityTable(mLOS, order, c.first, c.count);
     EXPECT_EQ(c.expectFirst, table.First);
     ASSERT_EQ(c.expectSize, table.GetSize());
     for (int r = 0; r < table.GetSize(); r++) {
       EXPECT_EQ(order[size_t(c.expectFirst + r)], table.vPlayer[size_t(r)]);
       for (int k = 0; k < table.GetSize(); k++)
-        EXPECT_EQ(mLOS.Element(table.vPlayer[size_t(r)], table.vPlayer[size_t(k)]),
+        EXPECT_EQ(mLOS.Element(table.vPlayer[size_t(r)],
+                               table.vPlayer[size_t(k)]),
                   table.At(r, k));
       EXPECT_EQ(0, table.At(r, r));
     }

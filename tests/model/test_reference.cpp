@@ -44,8 +44,8 @@ const int tSizes[] = {1, 2, 3, 17, 100};
 TEST(Reference, CondensingAndPrior) {
   for (int players : tSizes) {
     SCOPED_TRACE(players);
-    CResultSet rs = RandomGames(unsigned(players) * 7 + 1, players,
-                                players * 12 + 5);
+    CResultSet rs =
+        RandomGames(unsigned(players) * 7 + 1, players, players * 12 + 5);
     CPlainLists plain(rs);
     CCondensedResults crs(rs);
     ExpectSameLists(plain, crs);
@@ -72,8 +72,13 @@ struct CPlainModel {
   double thetaW = 0, thetaD = 0;
 
   explicit CPlainModel(const CCondensedResults& c)
-      : crs(c), N(c.GetPlayers()), velo(size_t(N)), v1(size_t(N)),
-        v2(size_t(N)), gamma(v1.data()), next(v2.data()) {}
+      : crs(c),
+        N(c.GetPlayers()),
+        velo(size_t(N)),
+        v1(size_t(N)),
+        v2(size_t(N)),
+        gamma(v1.data()),
+        next(v2.data()) {}
 
   void UpdateGammas() {
     for (int i = N - 1; i >= 0; i--) {
@@ -89,10 +94,11 @@ struct CPlainModel {
         const double gj = j > i ? next[j] : gamma[j];
         const float s = e.w_ij + e.d_ij + e.l_ji + e.d_ji;
         num += s;
-        den += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
-               (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
-               (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
-               (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
+        den +=
+            (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
+            (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
+            (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
+            (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
       }
       next[i] = num / den;
     }
@@ -159,7 +165,8 @@ struct CPlainModel {
       if (diff < epsilon) break;
       counter++;
       if (counter % 100 == 0)
-        out << "Iteration " << counter << ": " << diff << " " << "\n";
+        out << "Iteration " << counter << ": " << diff << " "
+            << "\n";
       if (counter == 10000) break;
     }
     for (int i = 0; i < N; i++) velo[size_t(i)] = 400 * std::log10(gamma[i]);
@@ -388,16 +395,16 @@ struct CFitCase {
 // the progress lines; epsilon 0 runs into the iteration limit.
 TEST(Reference, FitAndUncertainty) {
   const CFitCase tCase[] = {
-      {1, 2, 0, 0, 1e-5},   {2, 2, 1, 1, 1e-5},  {3, 2, 1, 0, 1e-5},
+      {1, 2, 0, 0, 1e-5},   {2, 2, 1, 1, 1e-5},     {3, 2, 1, 0, 1e-5},
       {17, 2, 0, 1, 1e-5},  {17, 0.5f, 1, 1, 1e-5}, {100, 2, 1, 1, 1e-5},
-      {100, 0, 0, 0, 1e-5}, {3, 2, 1, 1, 0},      {17, 2, 0, 0, 0},
+      {100, 0, 0, 0, 1e-5}, {3, 2, 1, 1, 0},        {17, 2, 0, 0, 0},
   };
   for (const CFitCase& t : tCase) {
-    SCOPED_TRACE(testing::Message() << t.players << " players, prior "
-                                    << t.prior << ", flags " << t.fW << t.fD
-                                    << ", epsilon " << t.epsilon);
-    CResultSet rs = RandomGames(unsigned(t.players) + 40, t.players,
-                                t.players * 15 + 4);
+    SCOPED_TRACE(testing::Message()
+                 << t.players << " players, prior " << t.prior << ", flags "
+                 << t.fW << t.fD << ", epsilon " << t.epsilon);
+    CResultSet rs =
+        RandomGames(unsigned(t.players) + 40, t.players, t.players * 15 + 4);
     CCondensedResults crs(rs);
     crs.AddPrior(t.prior);
     CBradleyTerry bt(crs);
@@ -407,10 +414,9 @@ TEST(Reference, FitAndUncertainty) {
 
     std::ostringstream expected;
     plain.MM(t.fW, t.fD, t.epsilon, expected);
-    const std::string out =
-        Progress([&](std::ostream* p) {
-          bt.MinorizationMaximization(t.fW, t.fD, t.epsilon, p);
-        });
+    const std::string out = Progress([&](std::ostream* p) {
+      bt.MinorizationMaximization(t.fW, t.fD, t.epsilon, p);
+    });
     EXPECT_EQ(expected.str(), out);
     if (t.epsilon == 0) {
       EXPECT_NE(std::string::npos, out.find("Iteration 10000: "));
@@ -421,7 +427,8 @@ TEST(Reference, FitAndUncertainty) {
     EXPECT_TRUE(SameBits(plain.D, bt.eloDraw));
 
     // Variances from the diagonal.
-    std::vector<double> variance(static_cast<size_t>(t.players)), expectVar(static_cast<size_t>(t.players));
+    std::vector<double> variance(static_cast<size_t>(t.players)),
+        expectVar(static_cast<size_t>(t.players));
     bt.GetVariance(variance.data());
     plain.Gammas();
     for (int i = t.players - 1; i >= 0; i--) {
@@ -448,7 +455,8 @@ TEST(Reference, FitAndUncertainty) {
     for (int i = N - 1; i >= 1; i--)
       for (int j = i - 1; j >= 0; j--) {
         const double V = Cv(j, j) + Cv(i, i) - Cv(j, i) - Cv(i, j);
-        const double x = (bt.velo[size_t(j)] - bt.velo[size_t(i)]) / std::sqrt(2 * V);
+        const double x =
+            (bt.velo[size_t(j)] - bt.velo[size_t(i)]) / std::sqrt(2 * V);
         los[size_t(i) * N + j] = std::erfc(x) / 2;
         los[size_t(j) * N + i] = std::erfc(-x) / 2;
       }
@@ -459,10 +467,13 @@ TEST(Reference, FitAndUncertainty) {
     crs.AddPrior(-t.prior);
     expected.str("");
     plain.ELOstat(t.epsilon, expected);
-    EXPECT_EQ(expected.str(), Progress([&](std::ostream* p) { bt.ELOstat(t.epsilon, p); }));
+    EXPECT_EQ(expected.str(),
+              Progress([&](std::ostream* p) { bt.ELOstat(t.epsilon, p); }));
     ExpectSameVector(plain.velo, bt.velo.data(), "ELOstat rating");
-    std::vector<double> lower(static_cast<size_t>(N)), upper(static_cast<size_t>(N));
-    std::vector<double> expectLower(static_cast<size_t>(N)), expectUpper(static_cast<size_t>(N));
+    std::vector<double> lower(static_cast<size_t>(N)),
+        upper(static_cast<size_t>(N));
+    std::vector<double> expectLower(static_cast<size_t>(N)),
+        expectUpper(static_cast<size_t>(N));
     bt.ELOstatIntervals(lower.data(), upper.data());
     auto E = [](double x) {
       x = std::min(x, 0.9693465699682844);
@@ -511,7 +522,8 @@ TEST(Reference, DecomposeSolveAndProduct) {
       if (kind == 2)
         for (int j = 0; j < n; j++) a[size_t(n / 2) * n + j] = 0;
       std::vector<double> plain = a;
-      std::vector<int> piv(static_cast<size_t>(n)), plainPiv(static_cast<size_t>(n));
+      std::vector<int> piv(static_cast<size_t>(n)),
+          plainPiv(static_cast<size_t>(n));
       CLUDecomposition lu(n);
       lu.Decompose(a.data(), piv.data());
       PlainDecompose(plain, plainPiv, n);

@@ -44,8 +44,9 @@ std::vector<std::vector<double>> Information(const CBradleyTerry& bt,
   std::vector<std::vector<double>> info(n, std::vector<double>(n));
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++)
-      info[i][j] = -(L(i, h, j, h) - L(i, h, j, -h) - L(i, -h, j, h) +
-                     L(i, -h, j, -h)) / (4 * h * h);
+      info[i][j] =
+          -(L(i, h, j, h) - L(i, h, j, -h) - L(i, -h, j, h) + L(i, -h, j, -h)) /
+          (4 * h * h);
   return info;
 }
 
@@ -137,7 +138,8 @@ TEST(Uncertainty, CovarianceInvertsTheInformation) {
         row += c.Element(i, j);
         EXPECT_EQ(c.Element(i, j), c.Element(i, j));  // no NaN
         double product = 0;
-        for (int k = 0; k < players; k++) product += info[i][k] * c.Element(k, j);
+        for (int k = 0; k < players; k++)
+          product += info[i][k] * c.Element(k, j);
         EXPECT_NEAR((i == j) - 1.0 / players, product, 1e-4) << i << " " << j;
       }
       EXPECT_NEAR(0, row, 1e-9 * scale);

@@ -67,13 +67,15 @@ TEST_F(PredictionTest, TakesRatingsOverByName) {
 TEST_F(PredictionTest, GetsAndSetsEntries) {
   CEloRatingCUI rating(rs, names);
   CPredictionCUI prediction(rating);
-  Command(prediction, "results", "", "addplayer A\naddplayer B\naddplayer C\nx\n");
+  Command(prediction, "results", "",
+          "addplayer A\naddplayer B\naddplayer C\nx\n");
   struct Case {
     const char* command;
     const char* parameters;
     const char* output;
   } cases[] = {
-      {"elo", "1 1500", "1500\n"},   {"elo", "1", "1500\n"},
+      {"elo", "1 1500", "1500\n"},
+      {"elo", "1", "1500\n"},
       {"elo", "", "0\n"},
       {"elo", "abc", "Error: \"abc\" is not an integer (parameter n)\n"},
       {"elo", "1 abc", "Error: \"abc\" is not a number (parameter x)\n"},
@@ -83,7 +85,8 @@ TEST_F(PredictionTest, GetsAndSetsEntries) {
       {"elo", "99999999999 5",
        "Error: \"99999999999\" is out of range (parameter n)\n"},
       {"elo", "2  -7.25 9", "-7.25\n"},
-      {"stddev", "", "1000\n"},      {"stddev", "2 50", "50\n"},
+      {"stddev", "", "1000\n"},
+      {"stddev", "2 50", "50\n"},
       {"stddev", "2", "50\n"},
       {"stddev", "3", "Error: no such player\n"},
       {"elo", "2", "-7.25\n"},
@@ -101,9 +104,12 @@ TEST_F(PredictionTest, Settings) {
     const char* parameters;
     const char* output;
   } cases[] = {
-      {"simulations", "", "100000\n"}, {"rounds", "", "1\n"},
-      {"lossscore", "", "0\n"},       {"drawscore", "", "1\n"},
-      {"winscore", "", "2\n"},        {"multiplier", "", "0.5\n"},
+      {"simulations", "", "100000\n"},
+      {"rounds", "", "1\n"},
+      {"lossscore", "", "0\n"},
+      {"drawscore", "", "1\n"},
+      {"winscore", "", "2\n"},
+      {"multiplier", "", "0.5\n"},
       {"simulations", "abc",
        "Error: \"abc\" is not an integer (parameter simulations)\n"},
       {"simulations", "0", "Error: simulations must be at least 1\n"},
@@ -115,7 +121,8 @@ TEST_F(PredictionTest, Settings) {
       {"rounds", "-4", "Error: rounds must be at least 0\n"},
       {"rounds", "", "1\n"},
       {"rounds", "0", "0\n"},
-      {"winscore", "3", "3\n"},       {"lossscore", "-1", "-1\n"},
+      {"winscore", "3", "3\n"},
+      {"lossscore", "-1", "-1\n"},
       {"drawscore", "1.5",
        "Error: \"1.5\" is not an integer (parameter drawscore)\n"},
       {"multiplier", "1e300", "1e+300\n"},
@@ -188,7 +195,8 @@ TEST_F(PredictionTest, SameSeedSameTable) {
   const std::string first = Command(prediction, "simulate", "-17");
   EXPECT_EQ(first, Command(prediction, "simulate", "-17"));
   EXPECT_NE(first, Command(prediction, "simulate", "17"));
-  EXPECT_EQ(Command(prediction, "simulate"), Command(prediction, "simulate", "0"));
+  EXPECT_EQ(Command(prediction, "simulate"),
+            Command(prediction, "simulate", "0"));
 }
 
 }  // namespace

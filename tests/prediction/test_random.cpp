@@ -30,7 +30,8 @@ TEST(Random, FollowsTheLaggedFibonacciRecurrence) {
     CRandom<uint32_t> random(seed);
     const std::vector<uint32_t> expected = Recurrence(seed, 500);
     for (int t = 0; t < 500; t++)
-      ASSERT_EQ(expected[t], random.NewValue()) << "seed " << seed << " t " << t;
+      ASSERT_EQ(expected[t], random.NewValue())
+          << "seed " << seed << " t " << t;
   }
 }
 

@@ -202,8 +202,9 @@ TEST_F(SimulationTest, NoRoundsNoGames) {
   const std::vector<double> elo = {0, 0, 0}, stdDev = {100, 100, 100};
   for (int rounds : {0, -3}) {
     CTournamentSimulation simulation(model, elo, stdDev, rounds, DefaultScore);
-    EXPECT_EQ("warning: more games than rounds\nwarning: more games than rounds\n",
-              Simulate(simulation, rs, 50, 0));
+    EXPECT_EQ(
+        "warning: more games than rounds\nwarning: more games than rounds\n",
+        Simulate(simulation, rs, 50, 0));
     for (int p = 0; p < 3; p++) {
       EXPECT_EQ(0, simulation.GetSumOfPoints(p));
       EXPECT_EQ(0, simulation.ExpectedPoints(p, 0.5));
@@ -261,8 +262,8 @@ TEST_F(SimulationTest, ConstantPointsHaveNoDeviation) {
       Simulate(simulation, rs, simulations, 0);
       for (int p = 0; p < 2; p++) {
         const float sd = simulation.StandardDeviation(p, m);
-        EXPECT_TRUE(sd >= 0 && sd < 0.005)
-            << sd << " with " << simulations << " simulations, multiplier " << m;
+        EXPECT_TRUE(sd >= 0 && sd < 0.005) << sd << " with " << simulations
+                                           << " simulations, multiplier " << m;
       }
     }
 }
@@ -302,7 +303,8 @@ Reference RunReference(const CBradleyTerry& model,
   for (int s = 0; s < simulations; s++) {
     std::vector<int64_t> points(already.begin(), already.end());
     std::vector<double> rating = elo;
-    for (int i = n - 1; i >= 0; i--) rating[i] += stdDev[i] * random.NormalValue();
+    for (int i = n - 1; i >= 0; i--)
+      rating[i] += stdDev[i] * random.NormalValue();
     for (int i = n - 1; i >= 0; i--)
       for (int j = n - 1; j >= 0; j--) {
         if (j == i) continue;
@@ -362,12 +364,13 @@ TEST_F(SimulationTest, ConsumesTheRandomNumbersStepByStep) {
       {{0, 0, 0, 0, 0}, {5, 5, 5, 5, 5}, 1, {0, 0, 1}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ": "
-                                    << c.elo.size() << " players, " << c.rounds
-                                    << " round(s)");
+    SCOPED_TRACE(testing::Message()
+                 << "case " << &c - cases << ": " << c.elo.size()
+                 << " players, " << c.rounds << " round(s)");
     CResultSet rs;
     for (unsigned g = 0; g < played.GetGames(); g++)
-      if (played.GetWhite(g) < c.elo.size() && played.GetBlack(g) < c.elo.size())
+      if (played.GetWhite(g) < c.elo.size() &&
+          played.GetBlack(g) < c.elo.size())
         rs.Append(played.GetWhite(g), played.GetBlack(g), played.GetResult(g));
     const int simulations = 1500;
     const Reference ref = RunReference(model, c.elo, c.stdDev, c.rounds,
@@ -376,8 +379,10 @@ TEST_F(SimulationTest, ConsumesTheRandomNumbersStepByStep) {
     Simulate(simulation, rs, simulations, 31);
     const int n = int(c.elo.size());
     for (int p = 0; p < n; p++) {
-      EXPECT_EQ(double(ref.sum[p]), simulation.GetSumOfPoints(p)) << n << " " << p;
-      EXPECT_EQ(double(ref.sum2[p]), simulation.GetSumOfSquares(p)) << n << " " << p;
+      EXPECT_EQ(double(ref.sum[p]), simulation.GetSumOfPoints(p))
+          << n << " " << p;
+      EXPECT_EQ(double(ref.sum2[p]), simulation.GetSumOfSquares(p))
+          << n << " " << p;
       EXPECT_EQ(ref.rankSum[p], simulation.GetRankSum(p)) << n << " " << p;
       EXPECT_EQ(ref.ranking[p], simulation.GetRanked(p)) << n << " " << p;
       for (int r = 0; r < n; r++)

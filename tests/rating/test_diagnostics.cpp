@@ -88,9 +88,13 @@ TEST(DiagnosticsP, WritesItsParametersAndTheModelsProbability) {
     double w, b;
     int r;
   } cases[] = {
-      {"", 0, 0, 0},          {"0 0 1", 0, 0, 1},   {"0 0 2", 0, 0, 2},
-      {"150 -20.5 2", 150, -20.5, 2}, {"-80 300 0", -80, 300, 0},
-      {"10 20 7", 10, 20, 7},  {"250", 250, 0, 0},
+      {"", 0, 0, 0},
+      {"0 0 1", 0, 0, 1},
+      {"0 0 2", 0, 0, 2},
+      {"150 -20.5 2", 150, -20.5, 2},
+      {"-80 300 0", -80, 300, 0},
+      {"10 20 7", 10, 20, 7},
+      {"250", 250, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
@@ -183,10 +187,24 @@ std::vector<std::vector<double>> ExpectedPlot(const CFixture& f, int intervals,
     double eL = z * std::sqrt(Lf * (1 - Lf) / k.c);
     double eD = z * std::sqrt(Df * (1 - Df) / k.c);
     double eW = z * std::sqrt(Wf * (1 - Wf) / k.c);
-    rows.push_back({k.delta / k.c, k.c, Lf, Df, Wf, Wf + Df / 2, k.pl / k.c,
-                    k.pd / k.c, k.pw / k.c, (k.pw + k.pd / 2) / k.c,
-                    k.logistic / k.c, Lf - eL, Df - eD, Wf - eW, Lf + eL,
-                    Df + eD, Wf + eW, sumWL > 0 ? Lf * Wf / sumWL : 0,
+    rows.push_back({k.delta / k.c,
+                    k.c,
+                    Lf,
+                    Df,
+                    Wf,
+                    Wf + Df / 2,
+                    k.pl / k.c,
+                    k.pd / k.c,
+                    k.pw / k.c,
+                    (k.pw + k.pd / 2) / k.c,
+                    k.logistic / k.c,
+                    Lf - eL,
+                    Df - eD,
+                    Wf - eW,
+                    Lf + eL,
+                    Df + eD,
+                    Wf + eW,
+                    sumWL > 0 ? Lf * Wf / sumWL : 0,
                     sumD2 > 0 ? Df * Df / sumD2 : 0,
                     sumD > 0 ? Df / sumD : 0});
   }
@@ -295,9 +313,9 @@ TEST(DiagnosticsPlotres, DegenerateParameters) {
   EXPECT_EQ("Error: \"2.5\" is not an integer (parameter i)\n",
             PreciseCommand(cui, "plotres", "2.5"));
   for (const char* M : {"inf", "nan", "abc"})
-    EXPECT_EQ(
-        std::string("Error: \"") + M + "\" is not a number (parameter M)\n",
-        PreciseCommand(cui, "plotres", (std::string("10 ") + M).c_str()))
+    EXPECT_EQ(std::string("Error: \"") + M +
+                  "\" is not a number (parameter M)\n",
+              PreciseCommand(cui, "plotres", (std::string("10 ") + M).c_str()))
         << M;
 }
 
@@ -314,9 +332,9 @@ TEST(DiagnosticsPlotdraw, GroupsFromTheStrongestGames) {
   auto add = [&f](unsigned w, unsigned b, int games, int draws) {
     for (int g = 0; g < games; g++) f.rs.Append(w, b, g < draws ? 1 : 2);
   };
-  add(1, 0, 60, 30);  // key 790
-  add(2, 3, 50, 5);   // key -20
-  add(0, 1, 40, 10);  // key 790
+  add(1, 0, 60, 30);   // key 790
+  add(2, 3, 50, 5);    // key -20
+  add(0, 1, 40, 10);   // key 790
   add(6, 1, 50, 50);   // 610 apart: filtered out
   add(4, 5, 100, 40);  // key -420
   CEloRatingCUI cui(f.rs, f.names);
@@ -376,8 +394,8 @@ TEST(DiagnosticsPlotdraw, FewerGamesThanAGroupAndDegenerateParameters) {
   EXPECT_EQ("Error: \"abc\" is not an integer (parameter n)\n",
             PreciseCommandCapturingErrors(cui, "plotdraw", "abc", errors));
   EXPECT_EQ("", errors);
-  EXPECT_EQ(
-      "", PreciseCommandCapturingErrors(cui, "plotdraw", "81 100000", errors));
+  EXPECT_EQ("", PreciseCommandCapturingErrors(cui, "plotdraw", "81 100000",
+                                              errors));
   EXPECT_EQ("80 games left after filtering\n", errors);
 
   // One game per group: every group's rate is 0 or 1.

@@ -158,8 +158,8 @@ TEST(EloRatingErrors, MarkTheCommandAsFailed) {
       {"resolution 1000000", "jointdist", "", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.setup << " / " << c.command << " "
-                                    << c.parameters);
+    SCOPED_TRACE(testing::Message()
+                 << c.setup << " / " << c.command << " " << c.parameters);
     CEloRatingCUI cui(rs, CycleNames);
     if (*c.setup) {
       std::istringstream setup(c.setup);

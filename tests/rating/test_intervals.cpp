@@ -178,8 +178,8 @@ TEST(DistributionSettings, AreCheckedBeforeAnyWork) {
   for (const auto& c : cases)
     for (const char* command :
          {"exactdist", "jointdist", "advdist", "drawdist"}) {
-      SCOPED_TRACE(testing::Message() << command << " after " << c.setting << " "
-                                      << c.value);
+      SCOPED_TRACE(testing::Message()
+                   << command << " after " << c.setting << " " << c.value);
       CEloRatingCUI cui(f.rs, f.names);
       PreciseCommand(cui, "mm");
       const std::vector<double> lower = cui.GetLower();
@@ -213,11 +213,11 @@ TEST(DistributionSettings, AreRefusedWhenSet) {
     const char* value;
     const std::string& message;
   } cases[] = {
-      {"resolution", "0", resolution},     {"resolution", "-7", resolution},
+      {"resolution", "0", resolution},       {"resolution", "-7", resolution},
       {"resolution", "1000001", resolution}, {"confidence", "1.5", fraction},
-      {"confidence", "95", fraction},      {"confidence", "100", fraction},
-      {"confidence", "1", fraction},       {"confidence", "0", level},
-      {"confidence", "-0.01", level},      {"confidence", "101", level},
+      {"confidence", "95", fraction},        {"confidence", "100", fraction},
+      {"confidence", "1", fraction},         {"confidence", "0", level},
+      {"confidence", "-0.01", level},        {"confidence", "101", level},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.message, PreciseCommand(cui, c.setting, c.value))
@@ -369,11 +369,11 @@ TEST_F(LOSTest, RangeOfPositionsIsCorrected) {
   struct {
     const char* parameters;
     int first, count;
-  } cases[] = {
-      {"2 3", 2, 3},         {"8 5", 8, 2},   {"-3 2", 0, 2},
-      {"0 0", 0, 10},        {"12 2", 0, 10}, {"3 -4", 0, 10},
-      {"9", 9, 1},           {"2147483647 2147483647", 0, 10},
-      {"5 2147483647", 5, 5}};
+  } cases[] = {{"2 3", 2, 3},         {"8 5", 8, 2},
+               {"-3 2", 0, 2},        {"0 0", 0, 10},
+               {"12 2", 0, 10},       {"3 -4", 0, 10},
+               {"9", 9, 1},           {"2147483647 2147483647", 0, 10},
+               {"5 2147483647", 5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
     const std::vector<std::string> names =

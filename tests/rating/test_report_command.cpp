@@ -279,7 +279,8 @@ TEST(ReportCommand, Errors) {
   const CResultSet rs = RoundRobin();
   CEloRatingCUI cui(rs, Names(6));
   Command(cui, "mm");
-  const std::string missingFolder = testing::TempDir() + "no such folder/r.html";
+  const std::string missingFolder =
+      testing::TempDir() + "no such folder/r.html";
   struct {
     std::string parameters;
     std::string message;
@@ -287,7 +288,8 @@ TEST(ReportCommand, Errors) {
       {"", "Error: report needs the name of the file to write\n"},
       {"   ", "Error: report needs the name of the file to write\n"},
       {missingFolder, "Error: could not write " + missingFolder + "\n"},
-      {testing::TempDir(), "Error: could not write " + testing::TempDir() + "\n"},
+      {testing::TempDir(),
+       "Error: could not write " + testing::TempDir() + "\n"},
   };
   for (const auto& c : cases) {
     cui.ClearCommandFailed();

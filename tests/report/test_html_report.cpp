@@ -41,7 +41,8 @@ std::string Element(const std::string& page, const std::string& opening,
 }  // namespace
 
 TEST(HtmlText, EscapesSpecialCharactersAndShowsControls) {
-  EXPECT_EQ("&lt;b&gt;&quot;Engine&quot; &amp; co&lt;/b&gt;", HtmlText(szMarkupName));
+  EXPECT_EQ("&lt;b&gt;&quot;Engine&quot; &amp; co&lt;/b&gt;",
+            HtmlText(szMarkupName));
   EXPECT_EQ("it&#39;s", HtmlText("it's"));
   EXPECT_EQ(szLatin1NameUtf8, HtmlText(szLatin1Name));
   EXPECT_EQ("A&#x240D;&#x240A;B&#x2409;&#x2421;", HtmlText("A\r\nB\t\x7F"));
@@ -51,7 +52,8 @@ TEST(HtmlReport, NamesAreTextNotMarkup) {
   const std::string page = Page(OddNames());
   const std::string escaped = "&lt;b&gt;&quot;Engine&quot; &amp; co&lt;/b&gt;";
   EXPECT_EQ(std::string::npos, page.find(szMarkupName));
-  EXPECT_NE(std::string::npos, page.find("<td class=\"name\">" + escaped + "</td>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<td class=\"name\">" + escaped + "</td>"));
   EXPECT_EQ(0u, Count(page, "<b>"));
   // Only the page's own two script blocks open and close.
   EXPECT_EQ(2u, Count(page, "<script"));
@@ -59,18 +61,23 @@ TEST(HtmlReport, NamesAreTextNotMarkup) {
   EXPECT_NE(std::string::npos,
             page.find("<td class=\"name\">Evil &lt;/script&gt;&lt;script&gt;"));
   // The title is escaped in <title> and in the heading.
-  EXPECT_NE(std::string::npos, page.find("<title>Report &lt;test&gt; &amp; fixture</title>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<title>Report &lt;test&gt; &amp; fixture</title>"));
 }
 
 TEST(HtmlReport, DataBlockHoldsNoTagAndKeepsTheNames) {
   const std::string page = Page(OddNames());
   const std::string json =
-      Element(page, "<script type=\"application/json\" id=\"report-data\">", "</script>");
+      Element(page, "<script type=\"application/json\" id=\"report-data\">",
+              "</script>");
   ASSERT_FALSE(json.empty());
   EXPECT_EQ(std::string::npos, json.find('<'));
-  EXPECT_NE(std::string::npos, json.find("\"name\":\"\\u003cb>\\\"Engine\\\" & co\\u003c/b>\""));
-  EXPECT_NE(std::string::npos, json.find("\"name\":\"Evil \\u003c/script>\\u003cscript>"));
-  EXPECT_NE(std::string::npos, json.find(std::string("\"name\":\"") + szLatin1NameUtf8 + "\""));
+  EXPECT_NE(std::string::npos,
+            json.find("\"name\":\"\\u003cb>\\\"Engine\\\" & co\\u003c/b>\""));
+  EXPECT_NE(std::string::npos,
+            json.find("\"name\":\"Evil \\u003c/script>\\u003cscript>"));
+  EXPECT_NE(std::string::npos,
+            json.find(std::string("\"name\":\"") + szLatin1NameUtf8 + "\""));
   EXPECT_NE(std::string::npos, json.find("\"elo\":33.25,\"diff\":-86.75"));
 }
 
@@ -79,16 +86,17 @@ TEST(HtmlReport, DataBlockHoldsNoTagAndKeepsTheNames) {
 TEST(HtmlReport, ColumnsOfTheTableAndTheData) {
   const std::string page = Page(OddNames());
   EXPECT_NE(std::string::npos,
-            page.find("<thead><tr><th data-key=\"rank\">Rank</th><th "
-                      "data-key=\"name\">Name</th><th data-key=\"elo\">Elo</th>"
-                      "<th data-key=\"diff\">Diff</th><th data-key=\"plus\">+"
-                      "</th><th data-key=\"minus\">\xE2\x88\x92</th><th "
-                      "data-key=\"games\">Games</th><th data-key=\"score\">"
-                      "Score</th><th data-key=\"opponents\">Oppo.</th><th "
-                      "data-key=\"draws\">Draws</th><th data-key=\"wins\">Win"
-                      "</th><th data-key=\"won\">W</th><th data-key=\"lost\">L"
-                      "</th><th data-key=\"drawn\">D</th><th data-key=\"group\">"
-                      "Group</th></tr></thead>"));
+            page.find(
+                "<thead><tr><th data-key=\"rank\">Rank</th><th "
+                "data-key=\"name\">Name</th><th data-key=\"elo\">Elo</th>"
+                "<th data-key=\"diff\">Diff</th><th data-key=\"plus\">+"
+                "</th><th data-key=\"minus\">\xE2\x88\x92</th><th "
+                "data-key=\"games\">Games</th><th data-key=\"score\">"
+                "Score</th><th data-key=\"opponents\">Oppo.</th><th "
+                "data-key=\"draws\">Draws</th><th data-key=\"wins\">Win"
+                "</th><th data-key=\"won\">W</th><th data-key=\"lost\">L"
+                "</th><th data-key=\"drawn\">D</th><th data-key=\"group\">"
+                "Group</th></tr></thead>"));
   EXPECT_NE(std::string::npos,
             page.find("<tr data-i=\"0\"><td>1</td><td class=\"name\">Zeta 2"
                       "</td><td>150.50</td><td>0.00</td><td>41.00</td><td>39.00"
@@ -101,13 +109,15 @@ TEST(HtmlReport, ColumnsOfTheTableAndTheData) {
                       "\"games\":12,\"score\":0.5416666666666666,\"opponents\":"
                       "-15.05,\"draws\":0.08333333333333333,\"wins\":0.5,"
                       "\"won\":6,\"lost\":5,\"drawn\":1,\"group\":2},\n"));
-  EXPECT_NE(std::string::npos, page.find("\"drawn\":0,\"group\":1}\n]}</script>"));
+  EXPECT_NE(std::string::npos,
+            page.find("\"drawn\":0,\"group\":1}\n]}</script>"));
 }
 
 TEST(HtmlReport, Latin1BytesBecomeUtf8) {
   const std::string page = Page(OddNames());
   EXPECT_EQ(Utf8FromBytes(page), page) << "the page is not valid UTF-8";
-  EXPECT_NE(std::string::npos, page.find(std::string(">") + szLatin1NameUtf8 + "<"));
+  EXPECT_NE(std::string::npos,
+            page.find(std::string(">") + szLatin1NameUtf8 + "<"));
 }
 
 TEST(HtmlReport, OneRowAndOneChartMarkPerPlayerAndTheListInOrder) {
@@ -115,9 +125,12 @@ TEST(HtmlReport, OneRowAndOneChartMarkPerPlayerAndTheListInOrder) {
   EXPECT_EQ(6u, Count(page, "<tr data-i="));
   EXPECT_EQ(6u, Count(page, "<g class=\"mark "));
   EXPECT_LT(page.find("<tr data-i=\"0\"><td>1</td><td class=\"name\">Zeta 2"),
-            page.find("<tr data-i=\"5\"><td>6</td><td class=\"name\">Aurora 3.1"));
+            page.find(
+                "<tr data-i=\"5\"><td>6</td><td class=\"name\">Aurora 3.1"));
   EXPECT_NE(std::string::npos, page.find("<td>-86.75</td>"));
-  EXPECT_NE(std::string::npos, page.find("<td>150.50</td><td>0.00</td><td>41.00</td><td>39.00</td><td>12</td>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<td>150.50</td><td>0.00</td><td>41.00</td><td>39.00</"
+                      "td><td>12</td>"));
 }
 
 TEST(HtmlReport, ChartShowsTheFirstHundred) {
@@ -125,7 +138,8 @@ TEST(HtmlReport, ChartShowsTheFirstHundred) {
   EXPECT_EQ(130u, Count(page, "<tr data-i="));
   EXPECT_EQ(100u, Count(page, "<g class=\"mark "));
   EXPECT_NE(std::string::npos, page.find("the first 100 of 130 players"));
-  EXPECT_NE(std::string::npos, page.find("data-i=\"99\"><title>100. Player 031"));
+  EXPECT_NE(std::string::npos,
+            page.find("data-i=\"99\"><title>100. Player 031"));
   EXPECT_EQ(std::string::npos, page.find("data-i=\"100\"><title>"));
 }
 
@@ -148,7 +162,8 @@ TEST(HtmlReport, HeatMapOrItsNote) {
   EXPECT_EQ(12u, Count(map, "<td style="));  // 4 x 4 without the diagonal
   EXPECT_EQ(4u, Count(map, "<td></td>"));
   EXPECT_NE(std::string::npos, map.find("title=\"0.983\">98</td>"));
-  EXPECT_NE(std::string::npos, map.find("background:rgb(26,152,80)\" title=\"0.999\">99</td>"));
+  EXPECT_NE(std::string::npos,
+            map.find("background:rgb(26,152,80)\" title=\"0.999\">99</td>"));
   EXPECT_NE(std::string::npos, map.find("title=\"0.001\">0</td>"));
   EXPECT_NE(std::string::npos, map.find("<th class=\"name\">2. &lt;b&gt;"));
   // The first four players are of two groups: the page says what ? means.
@@ -168,10 +183,11 @@ TEST(HtmlReport, HeatMapOrItsNote) {
 TEST(HtmlReport, SummaryLine) {
   const std::string summary =
       Element(Page(OddNames()), "<p class=\"summary\" id=\"summary\">", "</p>");
-  EXPECT_EQ("48 games, 6 players; White's advantage 31.25 Elo (fitted), draw Elo "
-            "97.30 (fixed); prior 2 virtual draws per player; 95% intervals from "
-            "the exact posterior of each player.",
-            summary);
+  EXPECT_EQ(
+      "48 games, 6 players; White's advantage 31.25 Elo (fitted), draw Elo "
+      "97.30 (fixed); prior 2 virtual draws per player; 95% intervals from "
+      "the exact posterior of each player.",
+      summary);
   CHtmlReportData data = OddNames();
   data.Summary.sIntervalMethod.clear();
   EXPECT_NE(std::string::npos,

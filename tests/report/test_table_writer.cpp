@@ -29,8 +29,10 @@ std::string Document(ETableFormat format, Fill fill) {
 }  // namespace
 
 TEST(TableFormat, NamesReadBackAndOthersAreRefused) {
-  for (ETableFormat f : {ETableFormat::Text, ETableFormat::Csv, ETableFormat::Json}) {
-    ETableFormat read = f == ETableFormat::Text ? ETableFormat::Json : ETableFormat::Text;
+  for (ETableFormat f :
+       {ETableFormat::Text, ETableFormat::Csv, ETableFormat::Json}) {
+    ETableFormat read =
+        f == ETableFormat::Text ? ETableFormat::Json : ETableFormat::Text;
     EXPECT_TRUE(ParseTableFormat(TableFormatName(f), read));
     EXPECT_EQ(f, read);
   }
@@ -60,17 +62,19 @@ TEST(CsvField, QuotesCommasQuotesAndLineBreaksOnly) {
 
 TEST(TableWriter, CsvHasAHeaderRowThenOneRowPerRecord) {
   std::ostringstream out;
-  CTableWriter writer(out, ETableFormat::Csv, {"number", "name,first", "score"});
+  CTableWriter writer(out, ETableFormat::Csv,
+                      {"number", "name,first", "score"});
   writer.Integer(0).Text("Smith, \"J\"").Number(1.5);
   writer.EndRecord();
   writer.Integer(-12).Text("Jos\xE9").Number(NaN);
   writer.EndRecord();
   writer.End();
   writer.End();  // once only
-  EXPECT_EQ("number,\"name,first\",score\n"
-            "0,\"Smith, \"\"J\"\"\",1.5\n"
-            "-12,Jos\xC3\xA9,\n",
-            out.str());
+  EXPECT_EQ(
+      "number,\"name,first\",score\n"
+      "0,\"Smith, \"\"J\"\"\",1.5\n"
+      "-12,Jos\xC3\xA9,\n",
+      out.str());
 }
 
 TEST(TableWriter, JsonIsOneArrayOfObjectsKeyedByTheFields) {
@@ -82,11 +86,12 @@ TEST(TableWriter, JsonIsOneArrayOfObjectsKeyedByTheFields) {
     writer.Integer(4).Text("M\xFCller").Number(Inf);
     writer.EndRecord();
   }
-  EXPECT_EQ("[\n"
-            "{\"n\":3,\"name\":\"a \\\"b\\\" \\u003c/c>\\n\",\"x\":-0.25},\n"
-            "{\"n\":4,\"name\":\"M\xC3\xBCller\",\"x\":null}\n"
-            "]\n",
-            out.str());
+  EXPECT_EQ(
+      "[\n"
+      "{\"n\":3,\"name\":\"a \\\"b\\\" \\u003c/c>\\n\",\"x\":-0.25},\n"
+      "{\"n\":4,\"name\":\"M\xC3\xBCller\",\"x\":null}\n"
+      "]\n",
+      out.str());
 }
 
 TEST(TableWriter, AnEmptyTableIsStillADocument) {
@@ -114,7 +119,8 @@ TEST(TableWriter, ValuesThatAreNotFiniteAreEmptyInCsvAndNullInJson) {
       w.EndRecord();
     };
     EXPECT_EQ("a,b\n,\n", Document(ETableFormat::Csv, fill)) << x;
-    EXPECT_EQ("[\n{\"a\":null,\"b\":null}\n]\n", Document(ETableFormat::Json, fill))
+    EXPECT_EQ("[\n{\"a\":null,\"b\":null}\n]\n",
+              Document(ETableFormat::Json, fill))
         << x;
   }
 }
@@ -156,5 +162,6 @@ TEST(TableWriter, FloatsAndIntegersKeepTheirOwnPrecision) {
     w.Number(16777216.0f).Integer(std::numeric_limits<int64_t>::max());
     w.EndRecord();
   });
-  EXPECT_EQ("a,b\n0.1,-9223372036854775808\n16777216,9223372036854775807\n", csv);
+  EXPECT_EQ("a,b\n0.1,-9223372036854775808\n16777216,9223372036854775807\n",
+            csv);
 }

@@ -11,17 +11,20 @@ TEST(Utf8FromBytes, KeepsUtf8AndReadsOtherBytesAsLatin1) {
     std::string bytes, utf8;
   } tCase[] = {
       {"Plain ASCII 1.0", "Plain ASCII 1.0"},
-      {"Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"Jos\xE9", "Jos\xC3\xA9"},                       // Latin-1 e acute
-      {"\x80x\xFF", "\xC2\x80x\xC3\xBF"},               // stray continuation, 0xFF
-      {"ab\xC3", "ab\xC3\x83"},                         // sequence cut at the end
-      {"\xE2\x82x", "\xC3\xA2\xC2\x82x"},               // sequence cut short
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                 // overlong "/"
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},     // surrogate U+D800
-      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
+      {"Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"Jos\xE9", "Jos\xC3\xA9"},                    // Latin-1 e acute
+      {"\x80x\xFF", "\xC2\x80x\xC3\xBF"},            // stray continuation, 0xFF
+      {"ab\xC3", "ab\xC3\x83"},                      // sequence cut at the end
+      {"\xE2\x82x", "\xC3\xA2\xC2\x82x"},            // sequence cut short
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong "/"
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate U+D800
+      {"\xF4\x90\x80\x80",
+       "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& c : tCase) EXPECT_EQ(c.utf8, Utf8FromBytes(c.bytes)) << c.bytes;
+  for (const auto& c : tCase)
+    EXPECT_EQ(c.utf8, Utf8FromBytes(c.bytes)) << c.bytes;
 }
 
 TEST(JsonQuoted, EscapesWhatJsonAndAScriptBlockNeed) {

@@ -106,8 +106,8 @@ TEST(MaintenancePack, DropsPlayersWithoutGamesAndNamesBeyondThePlayers) {
   withGap.RemovePlayer(5);
   Names names = {"zero", "one", "two", "three", "four", "five", "six"};
   withGap.PackPlayers(names);
-  EXPECT_EQ(GamesOf(withGap), (std::vector<Game>{{1, 0, 0}, {2, 1, 2},
-                                                  {0, 0, 1}}));
+  EXPECT_EQ(GamesOf(withGap),
+            (std::vector<Game>{{1, 0, 0}, {2, 1, 2}, {0, 0, 1}}));
   EXPECT_EQ(withGap.GetPlayers(), 3u);
   EXPECT_EQ(names, (Names{"one", "three", "four"}));
 }

@@ -148,8 +148,8 @@ int RandomForbidden(std::mt19937& random) {
 }
 
 // Applies one random operation to both and checks they agree afterwards.
-void Step(std::mt19937& random, CResultSet& rs, ModelSet& model,
-          Names& names, Names& modelNames, const std::string& where) {
+void Step(std::mt19937& random, CResultSet& rs, ModelSet& model, Names& names,
+          Names& modelNames, const std::string& where) {
   switch (random() % 5) {
     case 0: {
       const unsigned p = random() % (model.players + 2);

@@ -29,8 +29,7 @@ TEST(MaintenancePlayersTable, CountsUseTheStreamPrecision) {
   for (int i = 0; i < 1234567; i++) rs.Append(0, 1, 2);
   rs.Append(1, 0, 1);
   std::vector<std::string> names = {"winner", "loser", "no games"};
-  const std::string header =
-      "Num. Name            games   score \n";
+  const std::string header = "Num. Name            games   score \n";
 
   std::ostringstream standard;
   EXPECT_EQ(Players(rs, names, standard),
@@ -58,8 +57,9 @@ TEST(MaintenancePlayersTable, CountsUseTheStreamPrecision) {
 // reaches standard error as one line.
 TEST(MaintenanceConnect, RefusalIntoAFileReachesStandardErrorWhole) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() /
-                        ("elorate_connect_" + std::to_string(std::random_device()()));
+  const fs::path file =
+      fs::temp_directory_path() /
+      ("elorate_connect_" + std::to_string(std::random_device()()));
   CResultSet rs;
   rs.Append(0, 1, 2);
   std::vector<std::string> names = {"a", "b", "lone"};

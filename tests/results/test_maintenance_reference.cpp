@@ -40,8 +40,7 @@ Set RandomSet(std::mt19937& gen, unsigned players, unsigned games) {
 
 void RemovePlayerStepByStep(CResultSet& rs, unsigned player) {
   for (int i = int(rs.GetGames()); --i >= 0;)
-    if (rs.GetWhite(i) == player || rs.GetBlack(i) == player)
-      rs.RemoveGame(i);
+    if (rs.GetWhite(i) == player || rs.GetBlack(i) == player) rs.RemoveGame(i);
 }
 
 void RemoveRareStepByStep(CResultSet& rs, int n) {
@@ -121,8 +120,8 @@ void ExpectSame(const CResultSet& a, const CResultSet& b) {
 struct Size {
   unsigned players, games;
 };
-const Size kSizes[] = {{1, 0}, {3, 5}, {8, 20}, {30, 100}, {200, 600},
-                       {300, 5000}};
+const Size kSizes[] = {{1, 0},    {3, 5},     {8, 20},
+                       {30, 100}, {200, 600}, {300, 5000}};
 
 }  // namespace
 
@@ -131,11 +130,13 @@ TEST(MaintenanceReference, RemovePlayerMatchesStepByStep) {
     for (const Size& size : kSizes) {
       std::mt19937 gen(seed);
       Set s = RandomSet(gen, size.players, size.games);
-      for (unsigned player = 0; player <= size.players; player += 1 + size.players / 7) {
+      for (unsigned player = 0; player <= size.players;
+           player += 1 + size.players / 7) {
         CResultSet fast = s.rs, slow = s.rs;
         fast.RemovePlayer(player);
         RemovePlayerStepByStep(slow, player);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " player " << player);
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << " player " << player);
         ExpectSame(fast, slow);
       }
     }
@@ -180,8 +181,8 @@ TEST(MaintenanceReference, ConnectMatchesSweeps) {
       // Fewer games than players leaves several groups.
       Set s = RandomSet(gen, size.players, size.games / 3);
       for (int forbidden : {0, 1, 2, 3}) {
-        for (unsigned player : {0u, size.players / 2, size.players - 1,
-                                size.players + 1}) {
+        for (unsigned player :
+             {0u, size.players / 2, size.players - 1, size.players + 1}) {
           Set fast = s, slow = s;
           unsigned fastNumber = fast.rs.Connect(player, forbidden, fast.names);
           unsigned slowNumber =

@@ -8,9 +8,9 @@
 namespace {
 
 const std::vector<std::string> tNames = {
-    "Houdini 1.5a", "Komodo 4",   "Stockfish 2.2", "Stockfish 2.1",
-    "Critter 1.4",  "houdini 1.5a", "Rybka 4.1",   "Rybka 4",
-    "Gull 1.2",     "Ab",          "Houdini 1.5a",
+    "Houdini 1.5a", "Komodo 4",     "Stockfish 2.2", "Stockfish 2.1",
+    "Critter 1.4",  "houdini 1.5a", "Rybka 4.1",     "Rybka 4",
+    "Gull 1.2",     "Ab",           "Houdini 1.5a",
 };
 
 struct SuggestCase {

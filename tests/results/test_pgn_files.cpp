@@ -46,7 +46,8 @@ struct Session {
   CResultSetCUI cui{rs, names};
   std::string summary;  // what readpgn wrote on standard error
 
-  std::string Run(const std::string& command, const std::string& parameters = "") {
+  std::string Run(const std::string& command,
+                  const std::string& parameters = "") {
     std::istringstream in;
     std::ostringstream out;
     testing::internal::CaptureStderr();
@@ -61,20 +62,22 @@ struct Session {
 // About 2.5 MB of engine games (several of the reader's blocks), some with
 // CR LF line ends and unknown results.
 Bytes GeneratedPGN() {
-  static const char* const engines[] = {"Alpha", "Beta 2.1", "Gamma 64-bit", "Delta",
-                                        "Epsilon", "Zeta"};
-  static const char* const results[] = {"1-0", "0-1", "1/2-1/2", "1/2-1/2", "*"};
+  static const char* const engines[] = {"Alpha", "Beta 2.1", "Gamma 64-bit",
+                                        "Delta", "Epsilon",  "Zeta"};
+  static const char* const results[] = {"1-0", "0-1", "1/2-1/2", "1/2-1/2",
+                                        "*"};
   Bytes text;
   for (int g = 0; g < 1500; g++) {
     const char* eol = g % 7 == 3 ? "\r\n" : "\n";
     const char* result = results[g % 5];
-    text += std::string("[Event \"Test ") + std::to_string(g / 100) + "\"]" + eol +
-            "[White \"" + engines[g % 6] + "\"]" + eol + "[Black \"" +
-            engines[(g / 6 + g + 1) % 6] + "\"]" + eol + "[Result \"" + result + "\"]" +
-            eol + "[PlyCount \"80\"]" + eol + eol;
+    text += std::string("[Event \"Test ") + std::to_string(g / 100) + "\"]" +
+            eol + "[White \"" + engines[g % 6] + "\"]" + eol + "[Black \"" +
+            engines[(g / 6 + g + 1) % 6] + "\"]" + eol + "[Result \"" + result +
+            "\"]" + eol + "[PlyCount \"80\"]" + eol + eol;
     for (int m = 1; m <= 40; m++)
       text += std::to_string(m) + ". e4 { d=" + std::to_string(g * m % 37) +
-              ", pv=Nf3 Nc6 Bb5 a6 } e5 { wv=0." + std::to_string(m) + " }" + eol;
+              ", pv=Nf3 Nc6 Bb5 a6 } e5 { wv=0." + std::to_string(m) + " }" +
+              eol;
     text += std::string(result) + eol + eol;
   }
   return text;
@@ -97,7 +100,8 @@ Bytes Gzip(const Bytes& text) {
 Bytes Bzip2(const Bytes& text) {
   Bytes out(text.size() + text.size() / 100 + 600, '\0');
   unsigned size = unsigned(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(&out[0], &size, const_cast<char*>(text.data()),
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(&out[0], &size,
+                                     const_cast<char*>(text.data()),
                                      unsigned(text.size()), 1, 0, 0),
             BZ_OK);
   out.resize(size);
@@ -107,10 +111,10 @@ Bytes Bzip2(const Bytes& text) {
 Bytes Xz(const Bytes& text) {
   Bytes out(lzma_stream_buffer_bound(text.size()), '\0');
   std::size_t size = 0;
-  EXPECT_EQ(lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr,
-                                    reinterpret_cast<const uint8_t*>(text.data()),
-                                    text.size(), reinterpret_cast<uint8_t*>(&out[0]),
-                                    &size, out.size()),
+  EXPECT_EQ(lzma_easy_buffer_encode(
+                1, LZMA_CHECK_CRC64, nullptr,
+                reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                reinterpret_cast<uint8_t*>(&out[0]), &size, out.size()),
             LZMA_OK);
   out.resize(size);
   return out;
@@ -118,7 +122,8 @@ Bytes Xz(const Bytes& text) {
 
 Bytes Zstd(const Bytes& text) {
   Bytes out(ZSTD_compressBound(text.size()), '\0');
-  std::size_t size = ZSTD_compress(&out[0], out.size(), text.data(), text.size(), 3);
+  std::size_t size =
+      ZSTD_compress(&out[0], out.size(), text.data(), text.size(), 3);
   EXPECT_FALSE(ZSTD_isError(size));
   out.resize(size);
   return out;
@@ -128,13 +133,15 @@ struct Format {
   const char* extension;
   Bytes (*compress)(const Bytes&);
 };
-const Format formats[] = {{".gz", Gzip}, {".bz2", Bzip2}, {".xz", Xz}, {".zst", Zstd}};
+const Format formats[] = {
+    {".gz", Gzip}, {".bz2", Bzip2}, {".xz", Xz}, {".zst", Zstd}};
 
 // The text in three members (streams, frames) cut at arbitrary bytes, as
 // parallel compressors write it; zstd's with a skippable frame in front.
 Bytes InMembers(const Format& format, const Bytes& text) {
   Bytes out;
-  if (format.compress == Zstd) out = Bytes("\x50\x2a\x4d\x18\x04\0\0\0skip", 12);
+  if (format.compress == Zstd)
+    out = Bytes("\x50\x2a\x4d\x18\x04\0\0\0skip", 12);
   std::size_t cut1 = text.size() / 3 + 17, cut2 = 2 * text.size() / 3 + 5;
   out += format.compress(text.substr(0, cut1));
   out += format.compress(text.substr(cut1, cut2 - cut1));
@@ -150,10 +157,12 @@ TEST(PGNFilesTest, CompressedCopiesLoadAsThePlainFile) {
   const std::string summary = plain.summary, listing = plain.Listing();
   EXPECT_EQ(plain.rs.GetGames(), 1200u);
   for (const Format& format : formats) {
-    const Bytes whole = format.compress(text), members = InMembers(format, text);
-    for (const auto& file : {std::make_pair("games.pgn" + std::string(format.extension), whole),
-                             std::make_pair(std::string("renamed.pgn"), whole),
-                             std::make_pair(std::string("members"), members)}) {
+    const Bytes whole = format.compress(text),
+                members = InMembers(format, text);
+    for (const auto& file :
+         {std::make_pair("games.pgn" + std::string(format.extension), whole),
+          std::make_pair(std::string("renamed.pgn"), whole),
+          std::make_pair(std::string("members"), members)}) {
       SCOPED_TRACE(std::string(format.extension) + " as " + file.first);
       Session s;
       EXPECT_EQ(s.Run("readpgn", dir.Write(file.first, file.second)), "");
@@ -184,7 +193,8 @@ TEST(PGNFilesTest, DamagedDataKeepsTheGamesBeforeIt) {
     // Cut short: the games decoded before the cut are those of the plain
     // file, in order, and the summary line still comes.
     {
-      const std::string file = dir.Write("cut", whole.substr(0, whole.size() * 6 / 10));
+      const std::string file =
+          dir.Write("cut", whole.substr(0, whole.size() * 6 / 10));
       Session s;
       const std::string output = s.Run("readpgn", file);
       long long after = DamagedAfter(output, file);
@@ -193,22 +203,28 @@ TEST(PGNFilesTest, DamagedDataKeepsTheGamesBeforeIt) {
       ASSERT_GT(s.rs.GetGames(), 100u);
       ASSERT_LT(s.rs.GetGames(), plain.rs.GetGames());
       for (unsigned i = 0; i < s.rs.GetGames(); i++) {
-        ASSERT_EQ(s.names[s.rs.GetWhite(i)], plain.names[plain.rs.GetWhite(i)]) << i;
-        ASSERT_EQ(s.names[s.rs.GetBlack(i)], plain.names[plain.rs.GetBlack(i)]) << i;
+        ASSERT_EQ(s.names[s.rs.GetWhite(i)], plain.names[plain.rs.GetWhite(i)])
+            << i;
+        ASSERT_EQ(s.names[s.rs.GetBlack(i)], plain.names[plain.rs.GetBlack(i)])
+            << i;
         ASSERT_EQ(s.rs.GetResult(i), plain.rs.GetResult(i)) << i;
       }
       const std::string last = s.summary.substr(s.summary.rfind('\r') + 1);
-      EXPECT_EQ(last.substr(0, last.find(',')), std::to_string(s.rs.GetGames()) + " game(s) loaded");
+      EXPECT_EQ(last.substr(0, last.find(',')),
+                std::to_string(s.rs.GetGames()) + " game(s) loaded");
     }
     // Bytes overwritten inside, bytes after the last member, a member cut
     // right after its first bytes.
     Bytes overwritten = whole;
-    for (std::size_t i = whole.size() / 2; i < whole.size() / 2 + 64; i++) overwritten[i] = 'x';
-    for (const Bytes& bad : {overwritten, whole + "trailing text", whole + whole.substr(0, 5)}) {
+    for (std::size_t i = whole.size() / 2; i < whole.size() / 2 + 64; i++)
+      overwritten[i] = 'x';
+    for (const Bytes& bad :
+         {overwritten, whole + "trailing text", whole + whole.substr(0, 5)}) {
       const std::string file = dir.Write("bad", bad);
       Session s;
       EXPECT_GE(DamagedAfter(s.Run("readpgn", file), file), 0);
-      EXPECT_NE(s.summary.find(" game(s) with unknown result ignored.\n"), std::string::npos);
+      EXPECT_NE(s.summary.find(" game(s) with unknown result ignored.\n"),
+                std::string::npos);
     }
   }
 }
@@ -228,14 +244,17 @@ TEST(PGNFilesTest, ArchivesAreRefusedByName) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.Write(c.name, c.bytes);
     Session s;
-    EXPECT_EQ(s.Run("readpgn", file), "Error: PGN file " + file + " is a " + c.format +
-                                          ", which cannot be read: unpack it first\n");
-    EXPECT_EQ(s.summary, "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
+    EXPECT_EQ(s.Run("readpgn", file),
+              "Error: PGN file " + file + " is a " + c.format +
+                  ", which cannot be read: unpack it first\n");
+    EXPECT_EQ(s.summary,
+              "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
   }
   // Text that merely starts like a magic number is read as text.
   Session s;
   s.Run("readpgn", dir.Write("short", "PK"));
-  EXPECT_EQ(s.summary, "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
+  EXPECT_EQ(s.summary,
+            "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
 }
 
 TEST(PGNFilesTest, AnAbandonedCompressedFileStopsItsReader) {
@@ -251,7 +270,8 @@ TEST(PGNFilesTest, AnAbandonedCompressedFileStopsItsReader) {
 }
 
 std::string Game(const std::string& white, const std::string& black) {
-  return "[White \"" + white + "\"][Black \"" + black + "\"][Result \"1-0\"] 1-0\n";
+  return "[White \"" + white + "\"][Black \"" + black +
+         "\"][Result \"1-0\"] 1-0\n";
 }
 
 TEST(PGNFilesTest, APatternReadsEachMatchInOrder) {
@@ -285,7 +305,8 @@ TEST(PGNFilesTest, APatternReadsEachMatchInOrder) {
   Session none;
   EXPECT_EQ(none.Run("readpgn", folder + "*.cbv"),
             "Error: could not open PGN file: " + folder + "*.cbv\n");
-  EXPECT_EQ(none.summary, "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
+  EXPECT_EQ(none.summary,
+            "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
 
   // A file whose name holds wildcards is read as it is.
   dir.Write("*.pgn", Game("Star", "Z"));

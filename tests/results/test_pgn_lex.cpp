@@ -19,7 +19,8 @@ std::string Describe(const CPGNLex& lex, int token) {
     case CPGNLex::TOK_String: return '"' + std::string(lex.TokenString()) + '"';
     case CPGNLex::TOK_Integer: return "I" + std::to_string(lex.TokenValue());
     case CPGNLex::TOK_Period: return ".";
-    case CPGNLex::TOK_GameTermination: return "R" + std::to_string(lex.TokenValue());
+    case CPGNLex::TOK_GameTermination:
+      return "R" + std::to_string(lex.TokenValue());
     case CPGNLex::TOK_OpenBracket: return "[";
     case CPGNLex::TOK_CloseBracket: return "]";
     case CPGNLex::TOK_OpenParenthesis: return "(";
@@ -28,7 +29,8 @@ std::string Describe(const CPGNLex& lex, int token) {
     case CPGNLex::TOK_CloseAngle: return ">";
     case CPGNLex::TOK_NAG: return "N" + std::to_string(lex.TokenValue());
     case CPGNLex::TOK_Symbol: return lex.TokenString();
-    case CPGNLex::TOK_Comment: return '{' + std::string(lex.TokenString()) + '}';
+    case CPGNLex::TOK_Comment:
+      return '{' + std::string(lex.TokenString()) + '}';
     default: return "?" + std::to_string(token);
   }
 }
@@ -84,8 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"escaped quote", "\"a\\\"b\"", "\"a\"b\""},
         LexCase{"escaped backslash", "\"a\\\\b\" c", "\"a\\b\" c"},
         LexCase{"string over two lines", "\"a\nb\"", "\"a\nb\""},
-        LexCase{"comment over two lines", "{line one\nline two}", "{line one line two}"},
-        LexCase{"brackets inside a comment", "{[%clk 1:00] x}]", "{[%clk 1:00] x} ]"},
+        LexCase{"comment over two lines", "{line one\nline two}",
+                "{line one line two}"},
+        LexCase{"brackets inside a comment", "{[%clk 1:00] x}]",
+                "{[%clk 1:00] x} ]"},
         LexCase{"braces are not nested", "{a {b} c}", "{a {b} c"},
         LexCase{"line comment", "x; comment [ 1-0\ny", "x y"},
         LexCase{"line comment then percent", "x;c\n%y\n", "x y"},
@@ -101,11 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"unknown characters", "&/-}\x01\x7f\xff\x80 ~", ""},
         LexCase{"nul bytes are skipped", std::string("a\0b", 3), "a b"},
         LexCase{"integer wraps without a check", "12345678901", "I-539222987"},
-        LexCase{"moves with numbers", "12...Nf6 13.O-O", "I12 . . . Nf6 I13 . O-O"},
+        LexCase{"moves with numbers", "12...Nf6 13.O-O",
+                "I12 . . . Nf6 I13 . O-O"},
         LexCase{"long string", "\"" + k2000 + "\" y", "\"" + k1023 + "\" y"},
         LexCase{"long comment", "{" + k2000 + "} y", "{" + k1023 + "} y"},
-        LexCase{"long symbol", "a" + k2000 + " y", "a" + k1023.substr(1) + " y"},
-        LexCase{"comment of exactly 1023", "{" + k1023 + "}", "{" + k1023 + "}"},
+        LexCase{"long symbol", "a" + k2000 + " y",
+                "a" + k1023.substr(1) + " y"},
+        LexCase{"comment of exactly 1023", "{" + k1023 + "}",
+                "{" + k1023 + "}"},
         LexCase{"CR LF ends lines", "[\r\n%esc\r\n]\r\n", "[ ]"},
         LexCase{"CR LF in a string", "\"a\r\nb\"", "\"a\nb\""},
         LexCase{"lone CR in a string", "\"a\rb\"", "\"a\rb\""},
@@ -113,9 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"lone CR in a comment", "{a\rb\r}", "{a\rb\r}"},
         LexCase{"CR before CR LF", "{a\r\r\nb}", "{a\r b}"},
         LexCase{"lone CR is no line end", "x\r%y", "x y"},
-        LexCase{"comment of carriage returns", "{" + std::string(1100, '\r') + k2000 + "} y",
+        LexCase{"comment of carriage returns",
+                "{" + std::string(1100, '\r') + k2000 + "} y",
                 "{" + std::string(1023, '\r') + "} y"},
-        LexCase{"CR LF at the length limit", "{" + k2000.substr(0, 1022) + "\r\nzz}",
+        LexCase{"CR LF at the length limit",
+                "{" + k2000.substr(0, 1022) + "\r\nzz}",
                 "{" + k2000.substr(0, 1022) + " }"},
         LexCase{"byte-order mark before a tag", "\xEF\xBB\xBF[Event \"x\"]",
                 "[ Event \"x\" ]"},
@@ -192,10 +201,12 @@ TEST(PGNLexTest, ContextHoldsTheLastFortyCharactersRead) {
 // reads; a probe of every kind of token is slid across that point, behind
 // a long comment that itself runs over it.
 TEST(PGNLexTest, TokensAcrossTheBlockBoundary) {
-  const std::string probe = "x\r\n%skip\r\n{a\r\nb}\"c\r\nd\\\"\" e4\r\n;c\r\n1/2-1/2 $7\r";
+  const std::string probe =
+      "x\r\n%skip\r\n{a\r\nb}\"c\r\nd\\\"\" e4\r\n;c\r\n1/2-1/2 $7\r";
   const std::string expected = "x {a b} \"c\nd\"\" e4 R1 N-1 I7";
   const std::size_t boundary = CPGNLex::BlockSize;
-  for (std::size_t start = boundary - probe.size() - 1; start <= boundary + 1; start++) {
+  for (std::size_t start = boundary - probe.size() - 1; start <= boundary + 1;
+       start++) {
     std::string text = "{" + std::string(start - 2, 'a') + "}" + probe;
     std::string tokens = Tokens(text);
     ASSERT_EQ(tokens, "{" + std::string(1023, 'a') + "} " + expected) << start;
@@ -206,15 +217,63 @@ TEST(PGNLexTest, TokensAcrossTheBlockBoundary) {
 // of both kinds, escape and line comments, broken markers, long symbols,
 // numbers and comments that run over block boundaries.
 std::string RandomPGN(unsigned seed, std::size_t size) {
-  static const char* const pieces[] = {
-      "[Event \"E\"]\n", "[White \"A\\\"B\"]", "[Result \"1-0\"]", "]", "[", "][",
-      "1-0", "0-1", "1/2-1/2", "*", "1-", "0-", "1/", "10-1", "21-0", "e4-1-0", "12.",
-      "1.", "Nf3", "O-O-O", "e8=Q+", "Rxe5#", " ", "  ", "\t", "\n", "\r\n", "\r",
-      "\n%escape [x] 1-0\n", "\n%\n%", "; line 1-0 [\n", "{ d=33, pv=e4 e5 [x] 1-0 }",
-      "{ ", "}", "\"str \\\" [ 1-0\"", "\"", "\\", "$12", "!?", "??", "!", "(", ")",
-      "<", ">", ".", "-", "/", "%", "\x80\xff", "0", "9", "123456789012", "x"};
+  static const char* const pieces[] = {"[Event \"E\"]\n",
+                                       "[White \"A\\\"B\"]",
+                                       "[Result \"1-0\"]",
+                                       "]",
+                                       "[",
+                                       "][",
+                                       "1-0",
+                                       "0-1",
+                                       "1/2-1/2",
+                                       "*",
+                                       "1-",
+                                       "0-",
+                                       "1/",
+                                       "10-1",
+                                       "21-0",
+                                       "e4-1-0",
+                                       "12.",
+                                       "1.",
+                                       "Nf3",
+                                       "O-O-O",
+                                       "e8=Q+",
+                                       "Rxe5#",
+                                       " ",
+                                       "  ",
+                                       "\t",
+                                       "\n",
+                                       "\r\n",
+                                       "\r",
+                                       "\n%escape [x] 1-0\n",
+                                       "\n%\n%",
+                                       "; line 1-0 [\n",
+                                       "{ d=33, pv=e4 e5 [x] 1-0 }",
+                                       "{ ",
+                                       "}",
+                                       "\"str \\\" [ 1-0\"",
+                                       "\"",
+                                       "\\",
+                                       "$12",
+                                       "!?",
+                                       "??",
+                                       "!",
+                                       "(",
+                                       ")",
+                                       "<",
+                                       ">",
+                                       ".",
+                                       "-",
+                                       "/",
+                                       "%",
+                                       "\x80\xff",
+                                       "0",
+                                       "9",
+                                       "123456789012",
+                                       "x"};
   std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> pick(0, int(sizeof pieces / sizeof *pieces) - 1);
+  std::uniform_int_distribution<int> pick(
+      0, int(sizeof pieces / sizeof *pieces) - 1);
   std::string text;
   while (text.size() < size) {
     int kind = pick(gen);
@@ -237,7 +296,8 @@ class CTrickleInput : public CPGNInput {
  public:
   explicit CTrickleInput(const std::string& t) : text(t) {}
   std::size_t Read(char* buffer, std::size_t room) override {
-    std::size_t count = std::min({room, text.size() - at, std::size_t(1 + gen() % 97)});
+    std::size_t count =
+        std::min({room, text.size() - at, std::size_t(1 + gen() % 97)});
     std::memcpy(buffer, text.data() + at, count);
     at += count;
     return count;

@@ -40,19 +40,22 @@ struct Loaded {
 };
 
 std::string Game(const std::string& white, const std::string& black,
-                 const std::string& result, const std::string& moves = "1. e4 e5") {
+                 const std::string& result,
+                 const std::string& moves = "1. e4 e5") {
   return "[Event \"E\"]\n[White \"" + white + "\"]\n[Black \"" + black +
          "\"]\n[Result \"" + result + "\"]\n\n" + moves + "\n\n";
 }
 
 std::string Summary(unsigned loaded, unsigned ignored, char end = '\n') {
-  return std::to_string(loaded) + " game(s) loaded, " + std::to_string(ignored) +
-         " game(s) with unknown result ignored." + end;
+  return std::to_string(loaded) + " game(s) loaded, " +
+         std::to_string(ignored) + " game(s) with unknown result ignored." +
+         end;
 }
 
 TEST(PGNReadTest, UnknownResultsAreCountedAndSkipped) {
   Loaded l;
-  EXPECT_EQ(l.Load(Game("A", "B", "1-0", "1. e4 1-0") + Game("C", "D", "*", "*") +
+  EXPECT_EQ(l.Load(Game("A", "B", "1-0", "1. e4 1-0") +
+                   Game("C", "D", "*", "*") +
                    Game("B", "A", "1/2-1/2", "1/2-1/2")),
             "A-B:2 B-A:1");
   EXPECT_EQ(l.progress, Summary(2, 1));
@@ -63,12 +66,14 @@ TEST(PGNReadTest, UnknownResultsAreCountedAndSkipped) {
 
 TEST(PGNReadTest, OnlyTheResultTagCounts) {
   Loaded l;
-  const std::string noResultTag = "[White \"A\"]\n[Black \"B\"]\n\n1. e4 1-0\n\n";
-  EXPECT_EQ(l.Load(noResultTag + Game("A", "B", "1-0", "1. e4 0-1") +
-                   Game("A", "B", "1-0 (time)", "1-0") +
-                   "[White \"A\"][Black \"B\"][Result 1-0] 1-0\n" +  // unquoted value
-                   "[White \"A\"][Black \"B\"][Result \"0-1\"] 1-0\n"),
-            "A-B:2 A-B:0");
+  const std::string noResultTag =
+      "[White \"A\"]\n[Black \"B\"]\n\n1. e4 1-0\n\n";
+  EXPECT_EQ(
+      l.Load(noResultTag + Game("A", "B", "1-0", "1. e4 0-1") +
+             Game("A", "B", "1-0 (time)", "1-0") +
+             "[White \"A\"][Black \"B\"][Result 1-0] 1-0\n" +  // unquoted value
+             "[White \"A\"][Black \"B\"][Result \"0-1\"] 1-0\n"),
+      "A-B:2 A-B:0");
   EXPECT_EQ(l.progress, Summary(0, 1, '\r') + Summary(2, 3));
 }
 
@@ -100,7 +105,8 @@ TEST(PGNReadTest, NamesAreCutTo63Bytes) {
 TEST(PGNReadTest, ExistingNamesKeepTheirNumbers) {
   Loaded l;
   l.names = {"B", "Z", "B", "A"};  // B twice: its highest number is used
-  l.Load(Game("A", "C", "1-0") + Game("B", "D", "0-1") + Game("C", "Z", "1/2-1/2"));
+  l.Load(Game("A", "C", "1-0") + Game("B", "D", "0-1") +
+         Game("C", "Z", "1/2-1/2"));
   EXPECT_EQ(l.names, (std::vector<std::string>{"B", "Z", "B", "A", "C", "D"}));
   EXPECT_EQ(l.rs.GetWhite(0), 3u);
   EXPECT_EQ(l.rs.GetBlack(0), 4u);
@@ -122,7 +128,8 @@ TEST(PGNReadTest, ReadingTwiceAddsTheGamesTwice) {
 
 TEST(PGNReadTest, MissingNameTagsGiveAnEmptyName) {
   Loaded l;
-  EXPECT_EQ(l.Load("[Black \"B\"]\n[Result \"1-0\"]\n1-0\n[White \"B\"][Result \"0-1\"]"),
+  EXPECT_EQ(l.Load("[Black \"B\"]\n[Result \"1-0\"]\n1-0\n[White \"B\"][Result "
+                   "\"0-1\"]"),
             "-B:2 B-:0");
   EXPECT_EQ(l.names, (std::vector<std::string>{"", "B"}));
 }
@@ -134,21 +141,24 @@ TEST(PGNReadTest, TagsAfterTheRosterAreSkippedWithTheMovetext) {
       "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n";
   const std::string extra =
       "[WhiteElo \"3228\"]\n[Site \"Not S\"]\n[Round \"2\"]\n[FEN \"x\"]\n\n";
-  EXPECT_EQ(l.Load(roster + extra + "1. e4 {c} 1-0\n\n" + Game("C", "D", "0-1")),
+  EXPECT_EQ(l.Load(roster + extra + "1. e4 {c} 1-0\n\n" +
+                   Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
   EXPECT_EQ(l.progress, Summary(2, 0));
   // Before the roster is complete, other tags (and a repeated Site, Date or
   // Round, which counts) stay in the tag section.
   Loaded m;
-  EXPECT_EQ(m.Load("[SetUp \"1\"][FEN \"8/8\"][ECO \"B96\"][Site \"X\"][Site \"Y\"]"
-                   "[Date \"?\"][Round \"1\"][White \"A\"]"
-                   "[Black \"B\"][Result \"0-1\"]\n1. e4 0-1\n"),
-            "A-B:0");
+  EXPECT_EQ(
+      m.Load("[SetUp \"1\"][FEN \"8/8\"][ECO \"B96\"][Site \"X\"][Site \"Y\"]"
+             "[Date \"?\"][Round \"1\"][White \"A\"]"
+             "[Black \"B\"][Result \"0-1\"]\n1. e4 0-1\n"),
+      "A-B:0");
   // The seventh roster tag (a repeated Site) ends the section: Black and
   // Result are movetext, so the game has an unknown result.
   Loaded n;
-  EXPECT_EQ(n.Load("[White \"A\"][Site \"S\"][Site \"S\"][Site \"S\"][Site \"S\"]"
-                   "[Site \"S\"][Site \"S\"][Black \"B\"][Result \"1-0\"] 1-0\n"),
+  EXPECT_EQ(n.Load(
+                "[White \"A\"][Site \"S\"][Site \"S\"][Site \"S\"][Site \"S\"]"
+                "[Site \"S\"][Site \"S\"][Black \"B\"][Result \"1-0\"] 1-0\n"),
             "");
   EXPECT_EQ(n.progress, Summary(0, 1, '\r') + Summary(0, 1));
 }
@@ -171,26 +181,33 @@ TEST(PGNReadTest, ARepeatedRosterTagStartsTheNextRecord) {
             "[Event \"E\"]\n[White \"?\"]\n[Black \"?\"]\n[Result \"?\"]\n\n" +
                 Game("C", "D", "0-1", "1. e4 0-1"),
             "C-D:0", 1},
-           {"tags only with all seven roster tags, then a game with an extra tag",
+           {"tags only with all seven roster tags, then a game with an extra "
+            "tag",
             roster7 + "[Result \"*\"]\n\n" + roster7 +
                 "[Result \"0-1\"]\n[ECO \"B96\"]\n\n1. e4 e5 0-1\n",
             "A-B:0", 1},
            {"a forfeit of tags only is a complete game",
-            roster7 + "[Result \"1-0\"]\n" + Game("C", "D", "1/2-1/2"), "A-B:2 C-D:1", 0},
+            roster7 + "[Result \"1-0\"]\n" + Game("C", "D", "1/2-1/2"),
+            "A-B:2 C-D:1", 0},
            {"each of the four tags, repeated in the tag section",
-            "[White \"A\"][Black \"B\"][Result \"1-0\"][Event \"E\"][Event \"F\"]"
+            "[White \"A\"][Black \"B\"][Result \"1-0\"][Event \"E\"][Event "
+            "\"F\"]"
             "[White \"C\"][Black \"D\"][Result \"0-1\"][Black \"X\"]"
-            "[White \"E\"][Result \"1-0\"][White \"F\"][Black \"G\"][Result \"0-1\"]",
+            "[White \"E\"][Result \"1-0\"][White \"F\"][Black \"G\"][Result "
+            "\"0-1\"]",
             "A-B:2 C-D:0 E-X:2 F-G:0", 0},
            {"a tag that only follows a roster tag stays in the record",
-            "[White \"A\"][Site \"S\"][Black \"B\"][Site \"T\"][Result \"1-0\"] 1-0",
+            "[White \"A\"][Site \"S\"][Black \"B\"][Site \"T\"][Result "
+            "\"1-0\"] 1-0",
             "A-B:2", 0},
            {"in the movetext only right after a bracket",
-            roster7 + "[Result \"1-0\"][ECO \"A\"]\n1. e4 ][White \"C\"][Black \"D\"]"
-            "[Result \"0-1\"] e5 1-0\n",
+            roster7 +
+                "[Result \"1-0\"][ECO \"A\"]\n1. e4 ][White \"C\"][Black \"D\"]"
+                "[Result \"0-1\"] e5 1-0\n",
             "A-B:2 C-D:0", 0},
            {"a String after the bracket is no tag name",
-            roster7 + "[Result \"1-0\"][ECO \"A\"][\"White\" \"C\"] 1. e4 1-0\n",
+            roster7 +
+                "[Result \"1-0\"][ECO \"A\"][\"White\" \"C\"] 1. e4 1-0\n",
             "A-B:2", 0},
        }) {
     SCOPED_TRACE(c.what);
@@ -205,19 +222,23 @@ TEST(PGNReadTest, AMovetextBracketStartsTheNextGame) {
   Loaded l;
   // No result marker: the next game's "[" ends the movetext. A "[" in a
   // comment is part of the comment.
-  EXPECT_EQ(l.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 {a [b] c} e5\n" +
-                   Game("C", "D", "0-1")),
-            "A-B:2 C-D:0");
+  EXPECT_EQ(
+      l.Load(
+          "[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 {a [b] c} e5\n" +
+          Game("C", "D", "0-1")),
+      "A-B:2 C-D:0");
   // A "[" after a move opens a game of its own, here one without a result.
   Loaded m;
-  EXPECT_EQ(m.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 [x] [White \"C\"] e5\n" +
+  EXPECT_EQ(m.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 [x] "
+                   "[White \"C\"] e5\n" +
                    Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
   EXPECT_EQ(m.progress, Summary(2, 1));
   // Inside the movetext a "[" that directly follows a "]" starts nothing
   // (unless a tag the record holds follows it).
   Loaded n;
-  EXPECT_EQ(n.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 ][Site \"Z\"] e5 1-0\n" +
+  EXPECT_EQ(n.Load("[White \"A\"][Black \"B\"][Result \"1-0\"]\n1. e4 ][Site "
+                   "\"Z\"] e5 1-0\n" +
                    Game("C", "D", "0-1")),
             "A-B:2 C-D:0");
   EXPECT_EQ(n.progress, Summary(2, 0));
@@ -240,25 +261,30 @@ TEST(PGNReadTest, AGameCutByTheEndOfInput) {
            {"[Result \"1-0\"]\n1. e4 {cut comment", "A-B:2", 0},
        }) {
     Loaded l;
-    EXPECT_EQ(l.Load(Game("C", "D", "0-1") + head + c.tail), "C-D:0" +
-              (c.games.empty() ? "" : " " + c.games)) << c.tail;
-    EXPECT_EQ(l.progress, Summary(c.games.empty() ? 1 : 2, c.ignored)) << c.tail;
+    EXPECT_EQ(l.Load(Game("C", "D", "0-1") + head + c.tail),
+              "C-D:0" + (c.games.empty() ? "" : " " + c.games))
+        << c.tail;
+    EXPECT_EQ(l.progress, Summary(c.games.empty() ? 1 : 2, c.ignored))
+        << c.tail;
   }
 }
 
 TEST(PGNReadTest, ProgressAtEveryThousandGames) {
   std::string file;
-  for (int i = 0; i < 2500; i++) file += Game("A" + std::to_string(i % 7), "B", "1-0");
+  for (int i = 0; i < 2500; i++)
+    file += Game("A" + std::to_string(i % 7), "B", "1-0");
   Loaded l;
   l.Load(file);
   EXPECT_EQ(l.rs.GetGames(), 2500u);
-  EXPECT_EQ(l.progress, Summary(1000, 0, '\r') + Summary(2000, 0, '\r') + Summary(2500, 0));
+  EXPECT_EQ(l.progress,
+            Summary(1000, 0, '\r') + Summary(2000, 0, '\r') + Summary(2500, 0));
   // While the count stays at a multiple of 1000, every ignored game shows.
   Loaded empty;
   empty.Load("");
   EXPECT_EQ(empty.progress, Summary(0, 0));
   Loaded unknown;
-  unknown.Load(Game("A", "B", "*") + Game("A", "B", "1-0") + Game("A", "B", "*"));
+  unknown.Load(Game("A", "B", "*") + Game("A", "B", "1-0") +
+               Game("A", "B", "*"));
   EXPECT_EQ(unknown.progress, Summary(0, 1, '\r') + Summary(1, 2));
 }
 
@@ -269,20 +295,26 @@ TEST(PGNReadTest, MessyFileLoadsEveryGame) {
   const std::string longComment(5000, 'c');
   std::string file =
       "\xEF\xBB\xBF[Event \"Caf\xC3\xA9 Open\"]\r\n"
-      "[White \"M\xC3\xBCller, J\xC3\xBCrgen\"]\r\n[Black \"Ol\xE9 Latin-1\"]\r\n"
+      "[White \"M\xC3\xBCller, J\xC3\xBCrgen\"]\r\n[Black \"Ol\xE9 "
+      "Latin-1\"]\r\n"
       "[Result \"1-0\"]\r\n\r\n"
-      "1. e4 $1 e5!? (1... c5 (1... e6 2. d4) 2. Nf3?? {[%eval 0.3]}) 2. Nf3 {" +
-      longComment + " [Event \"fake\"] } 1-0\r\n\r\n"
+      "1. e4 $1 e5!? (1... c5 (1... e6 2. d4) 2. Nf3?? {[%eval 0.3]}) 2. Nf3 "
+      "{" +
+      longComment +
+      " [Event \"fake\"] } 1-0\r\n\r\n"
       "%escape line [White \"fake\"]\r\n"
-      "[Event \"binary\"]\n[White \"B\\\"q\\\\\"]\n[Black \"C\"]\n[Result \"0-1\"]\n"
+      "[Event \"binary\"]\n[White \"B\\\"q\\\\\"]\n[Black \"C\"]\n[Result "
+      "\"0-1\"]\n"
       "1. d4 \x01\x02\xff\xfe\x80 Nf6 ; comment [Result \"1-0\"]\n0-1\n\n"
-      "[White \"M\xC3\xBCller, J\xC3\xBCrgen\"][Black \"C\"][Result \"1/2-1/2\"] 1. c4 1/2-1/2";
+      "[White \"M\xC3\xBCller, J\xC3\xBCrgen\"][Black \"C\"][Result "
+      "\"1/2-1/2\"] 1. c4 1/2-1/2";
   Loaded l;
   l.Load(file);
-  EXPECT_EQ(l.names, (std::vector<std::string>{"M\xC3\xBCller, J\xC3\xBCrgen",
-                                                "Ol\xE9 Latin-1", "B\"q\\", "C"}));
-  EXPECT_EQ(l.Games(), l.names[0] + "-" + l.names[1] + ":2 " + l.names[2] + "-C:0 " +
-                           l.names[0] + "-C:1");
+  EXPECT_EQ(l.names,
+            (std::vector<std::string>{"M\xC3\xBCller, J\xC3\xBCrgen",
+                                      "Ol\xE9 Latin-1", "B\"q\\", "C"}));
+  EXPECT_EQ(l.Games(), l.names[0] + "-" + l.names[1] + ":2 " + l.names[2] +
+                           "-C:0 " + l.names[0] + "-C:1");
   EXPECT_EQ(l.progress, Summary(3, 0));
 }
 
@@ -304,10 +336,12 @@ TEST(PGNReadTest, GarbageNeitherCrashesNorHangs) {
 }
 
 TEST(PGNReadTest, ReadSTRFillsTheRoster) {
-  std::istringstream in(
-      "[Event \"" + std::string(80, 'e') + "\"][Site \"S\"][Date \"2016.11.09\"]"
-      "[Round \"" + std::string(40, 'r') + "\"][White \"W\"][Black \"B\"]"
-      "[Result \"1/2-1/2\"] 1. e4");
+  std::istringstream in("[Event \"" + std::string(80, 'e') +
+                        "\"][Site \"S\"][Date \"2016.11.09\"]"
+                        "[Round \"" +
+                        std::string(40, 'r') +
+                        "\"][White \"W\"][Black \"B\"]"
+                        "[Result \"1/2-1/2\"] 1. e4");
   CPGNLex lex(in);
   CSTR str;
   ASSERT_TRUE(CPGN::ReadSTR(str, lex));
@@ -320,7 +354,8 @@ TEST(PGNReadTest, ReadSTRFillsTheRoster) {
   EXPECT_STREQ(str.GetWhite(), "W");
   EXPECT_STREQ(str.GetBlack(), "B");
   EXPECT_EQ(str.GetResult(), 1);
-  EXPECT_EQ(lex.GetToken(), CPGNLex::TOK_Integer);  // the movetext's first token
+  EXPECT_EQ(lex.GetToken(),
+            CPGNLex::TOK_Integer);  // the movetext's first token
   EXPECT_FALSE(CPGN::ReadSTR(str, lex));
   EXPECT_EQ(str.GetResult(), 3);  // reset before looking
   EXPECT_STREQ(str.GetWhite(), "");

@@ -5,7 +5,9 @@
 
 namespace {
 
-struct Game { unsigned w, b, r; };
+struct Game {
+  unsigned w, b, r;
+};
 
 std::vector<Game> Games(const CResultSet& rs) {
   std::vector<Game> v;

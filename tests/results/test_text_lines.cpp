@@ -21,19 +21,24 @@ struct LinesCase {
 
 const LinesCase tLinesCase[] = {
     {"LF lines", "a\nbc\n", 10, {"a", "bc"}, false},
-    {"CR LF ends a line, a lone CR is kept", "a\r\nb\rc\r\n", 10,
-     {"a", "b\rc"}, false},
+    {"CR LF ends a line, a lone CR is kept",
+     "a\r\nb\rc\r\n",
+     10,
+     {"a", "b\rc"},
+     false},
     {"a CR at the very end is kept", "a\r", 10, {"a\r"}, false},
     {"empty lines count", "\n\nx\n", 10, {"", "", "x"}, false},
-    {"a last line without line end counts", "a\nlast", 10, {"a", "last"},
+    {"a last line without line end counts",
+     "a\nlast",
+     10,
+     {"a", "last"},
      false},
     {"empty input has no line", "", 10, {}, false},
     {"a line of exactly the limit", "abcd\nef\n", 4, {"abcd", "ef"}, false},
     {"exactly the limit before CR LF", "abcd\r\n", 4, {"abcd"}, false},
     {"exactly the limit at the end", "abcd", 4, {"abcd"}, false},
     {"one past the limit", "ab\nabcde\nx\n", 4, {"ab", "abcd"}, true},
-    {"a CR past the limit that ends nothing", "abcd\rx\n", 4, {"abcd"},
-     true},
+    {"a CR past the limit that ends nothing", "abcd\rx\n", 4, {"abcd"}, true},
 };
 
 TEST(ReadBoundedLineTest, ReadsLinesUpToTheLimit) {

@@ -45,9 +45,10 @@ inline std::string PreciseCommand(CConsoleUI& ui, const std::string& command,
 }
 
 // PreciseCommand, and what the command wrote to standard error into errors.
-inline std::string PreciseCommandCapturingErrors(
-    CConsoleUI& ui, const std::string& command, const std::string& parameters,
-    std::string& errors) {
+inline std::string PreciseCommandCapturingErrors(CConsoleUI& ui,
+                                                 const std::string& command,
+                                                 const std::string& parameters,
+                                                 std::string& errors) {
   std::ostringstream captured;
   std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
   const std::string out = PreciseCommand(ui, command, parameters);

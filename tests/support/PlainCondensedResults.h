@@ -48,9 +48,18 @@ struct CPlainLists {
       e.Games += 1;
       f.Games += 1;
       switch (rs.GetResult(g)) {
-        case 2: e.w_ij += 1; f.w_ji += 1; break;
-        case 1: e.d_ij += 1; f.d_ji += 1; break;
-        case 0: e.l_ij += 1; f.l_ji += 1; break;
+        case 2:
+          e.w_ij += 1;
+          f.w_ji += 1;
+          break;
+        case 1:
+          e.d_ij += 1;
+          f.d_ji += 1;
+          break;
+        case 0:
+          e.l_ij += 1;
+          f.l_ji += 1;
+          break;
       }
     }
   }
@@ -81,7 +90,8 @@ struct CPlainLists {
 
 // Same players, same entries in the same order, the same bits in every
 // count.
-inline void ExpectSameLists(const CPlainLists& plain, const CCondensedResults& crs) {
+inline void ExpectSameLists(const CPlainLists& plain,
+                            const CCondensedResults& crs) {
   ASSERT_EQ(int(plain.vList.size()), crs.GetPlayers());
   for (int i = 0; i < crs.GetPlayers(); i++) {
     ASSERT_EQ(int(plain.vList[size_t(i)].size()), crs.GetOpponents(i)) << i;

@@ -27,7 +27,8 @@ CResultSet RandomPairings(std::mt19937& gen, int players, unsigned games,
 }
 
 // Every result equally likely.
-inline CResultSet UniformTournament(unsigned seed, int players, unsigned games) {
+inline CResultSet UniformTournament(unsigned seed, int players,
+                                    unsigned games) {
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int> result(0, 2);
   return RandomPairings(gen, players, games,
@@ -38,7 +39,8 @@ inline CResultSet UniformTournament(unsigned seed, int players, unsigned games) 
 // deviation); each game decided by the rating model's probabilities with
 // White's advantage and the draw Elo.
 inline CResultSet RatedTournament(unsigned seed, int players, unsigned games,
-                                  double spread, double advantage, double draw) {
+                                  double spread, double advantage,
+                                  double draw) {
   std::mt19937 gen(seed);
   std::normal_distribution<double> strength(0, spread);
   std::vector<double> r(static_cast<size_t>(players));
@@ -69,7 +71,8 @@ inline CResultSet IrregularGames(unsigned seed, int players, int games) {
   };
   CResultSet rs;
   for (int i = 0; i < players; i++)
-    if (!unused(i)) rs.Append(unsigned(i), unsigned(draw()), unsigned(result(gen)));
+    if (!unused(i))
+      rs.Append(unsigned(i), unsigned(draw()), unsigned(result(gen)));
   for (int g = players; g < games; g++) {
     const int w = draw();
     int b = draw();
