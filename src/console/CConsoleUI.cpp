@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
+#include "base/CommandAbort.h"
 #include "console/CLineEditor.h"
 #include "console/CSourceChain.h"
 
@@ -231,7 +233,7 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   const int errorsBefore = context.GetErrorCount();
   int code = 0;
   if (context.EnterCommand()) {
-    code = ProcessCommand(command, parameters, *pin, *pout);
+    code = ProcessCommandOrAbort(command, parameters, *pin, *pout);
     context.LeaveCommand();
   } else {
     ReportError(*pout) << "Error: commands nested too deeply\n";
@@ -244,6 +246,22 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   else
     pout->flush();
   return code;
+}
+
+// Runs a command; one that aborts (out of memory, interrupted) fails with
+// the reason, and the interface stays open. The innermost command line
+// catches it, so an abort inside a nested interface closes nothing.
+int CConsoleUI::ProcessCommandOrAbort(const char* command,
+                                      const char* parameters, std::istream& in,
+                                      std::ostream& out) {
+  try {
+    return ProcessCommand(command, parameters, in, out);
+  } catch (const CCommandAbort& abort) {
+    ReportError(out) << "Error: " << abort.what() << "\n";
+  } catch (const std::bad_alloc&) {
+    ReportError(out) << "Error: out of memory\n";
+  }
+  return 0;
 }
 
 // Opens the file of "<input". A script that opens itself, directly or

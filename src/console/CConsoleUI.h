@@ -155,6 +155,8 @@ class CConsoleUI {
 
   const CConsoleUI& Root() const;
 
+  int ProcessCommandOrAbort(const char* command, const char* parameters,
+                            std::istream& in, std::ostream& out);
   int RunCommandLine(const char* command, const char* parameters,
                      const char* input, const char* output, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
