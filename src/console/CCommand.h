@@ -188,15 +188,16 @@ constexpr const char* HelpOf(const CCommand<UI> (&tCommand)[N],
 
 // Checked when a table is compiled: "?" comes first, no word is listed twice
 // or empty, every word of the help order has a help entry, and every help
-// entry is shown exactly once.
+// entry is shown exactly once. Handlers are not compared with null here: a
+// handler is an instance of Run, and a build that keeps null-pointer checks
+// (the sanitizers') cannot evaluate that comparison at compile time.
 template <class UI, std::size_t N, std::size_t M>
 constexpr bool IsWellFormed(const CCommand<UI> (&tCommand)[N],
                             const char* const (&tszHelpOrder)[M]) {
   using namespace command_table;
   if (!SameWord(tCommand[0].szWord, "?")) return false;
   for (std::size_t i = 0; i < N; i++) {
-    if (*tCommand[i].szWord == 0 || tCommand[i].pHandler == nullptr)
-      return false;
+    if (*tCommand[i].szWord == 0) return false;
     for (std::size_t j = 0; j < i; j++)
       if (SameWord(tCommand[i].szWord, tCommand[j].szWord)) return false;
     int shown = CountInOrder(tCommand[i].szWord, tszHelpOrder);
