@@ -383,8 +383,11 @@ void CConsoleUI::PrintPrompt(std::ostream& out) const {
 
 void CConsoleUI::PrintErrorMessage(std::ostream& out,
                                    const char* command) const {
-  ReportError(out) << "Unknown command: " << command << "\n";
-  out << "type '?' for help\n";
+  std::ostream& error = ReportError(out);
+  error << "Unknown command: " << command << "\n";
+  // The hint belongs to the message; a run that is not scripted has always
+  // written it to the command's own stream alone.
+  (GetRunContext().Scripted() ? error : out) << "type '?' for help\n";
 }
 
 int CConsoleUI::OpenChild(int n, std::istream& in, std::ostream& out) {
@@ -422,8 +425,10 @@ const CConsoleUI& CConsoleUI::Root() const {
 
 CRunContext& CConsoleUI::GetRunContext() const { return *Root().pRunContext; }
 
-// The message also goes to standard error when out is an output redirection
-// to a temporary file, which the failure removes.
+// Where the message goes is the run's choice (see CRunContext::ErrorStream):
+// standard error alone in a scripted run; otherwise out, and also standard
+// error when out is an output redirection to a temporary file, which the
+// failure removes.
 std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
   CRunContext& run = GetRunContext();
   run.MarkFailed();

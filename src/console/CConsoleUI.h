@@ -84,9 +84,10 @@ class CConsoleUI {
   bool CheckRange(const CParameterRange* range, double value,
                   std::ostream& out) const;
 
-  // The one way a command reports an error: the caller writes the message to
-  // the returned stream exactly as before, and the running command counts as
-  // failed in the run's context.
+  // The one way a command reports an error: the caller writes the whole
+  // message, every line of it, to the returned stream, and the running
+  // command counts as failed in the run's context. In a scripted run the
+  // stream is standard error, so that no message lands in the output.
   std::ostream& ReportError(std::ostream& out) const;
   // A command that reads a file it names calls this first: when the file is
   // an output redirection being written, it reports that and returns true,
