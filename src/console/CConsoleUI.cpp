@@ -522,11 +522,18 @@ bool CConsoleUI::SetTableFormat(const std::string& name) {
   return ParseTableFormat(name, TableFormat);
 }
 
+std::ostream& CConsoleUI::SettingStream(std::ostream& out,
+                                        bool fValueGiven) const {
+  return fValueGiven ? GetRunContext().ProgressStream(out) : out;
+}
+
 std::ostream& CConsoleUI::RemarkStream(std::ostream& out) const {
   return TableFormat == ETableFormat::Text ? out : std::cerr;
 }
 
 // format [t]: shows the table format, after setting it when t is given.
+// In a scripted run the format set is written back as a line beside the
+// tables (standard error for csv and json), not into them.
 void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
   std::string name;
   std::istringstream(parameters) >> name;
@@ -535,7 +542,10 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
                      << "' (text, csv or json)\n";
     return;
   }
-  out << TableFormatName(TableFormat) << "\n";
+  const bool fGiven = !name.empty();
+  std::ostream& shown =
+      fGiven && GetRunContext().Scripted() ? RemarkStream(out) : out;
+  SettingStream(shown, fGiven) << TableFormatName(TableFormat) << "\n";
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,
