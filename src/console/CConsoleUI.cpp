@@ -401,8 +401,11 @@ void CConsoleUI::PrintPrompt(std::ostream& out) const {
 
 void CConsoleUI::PrintErrorMessage(std::ostream& out,
                                    const char* command) const {
-  ReportError(out) << "Unknown command: " << command << "\n";
-  out << "type '?' for help\n";
+  std::ostream& error = ReportError(out);
+  error << "Unknown command: " << command << "\n";
+  // The hint belongs to the message; a run that is not scripted has always
+  // written it to the command's own stream alone.
+  (GetRunContext().Scripted() ? error : out) << "type '?' for help\n";
 }
 
 int CConsoleUI::OpenChild(int n, std::istream& in, std::ostream& out) {
@@ -440,8 +443,10 @@ const CConsoleUI& CConsoleUI::Root() const {
 
 CRunContext& CConsoleUI::GetRunContext() const { return *Root().pRunContext; }
 
-// The message also goes to standard error when out is an output redirection
-// to a temporary file, which the failure removes.
+// Where the message goes is the run's choice (see CRunContext::ErrorStream):
+// standard error alone in a scripted run; otherwise out, and also standard
+// error when out is an output redirection to a temporary file, which the
+// failure removes.
 std::ostream& CConsoleUI::ReportError(std::ostream& out) const {
   CRunContext& run = GetRunContext();
   run.MarkFailed();
@@ -535,11 +540,18 @@ bool CConsoleUI::SetTableFormat(const std::string& name) {
   return ParseTableFormat(name, TableFormat);
 }
 
+std::ostream& CConsoleUI::SettingStream(std::ostream& out,
+                                        bool fValueGiven) const {
+  return fValueGiven ? GetRunContext().ProgressStream(out) : out;
+}
+
 std::ostream& CConsoleUI::RemarkStream(std::ostream& out) const {
   return TableFormat == ETableFormat::Text ? out : std::cerr;
 }
 
 // format [t]: shows the table format, after setting it when t is given.
+// In a scripted run the format set is written back as a line beside the
+// tables (standard error for csv and json), not into them.
 void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
   std::string name;
   std::istringstream(parameters) >> name;
@@ -548,7 +560,10 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
                      << "' (text, csv or json)\n";
     return;
   }
-  out << TableFormatName(TableFormat) << "\n";
+  const bool fGiven = !name.empty();
+  std::ostream& shown =
+      fGiven && GetRunContext().Scripted() ? RemarkStream(out) : out;
+  SettingStream(shown, fGiven) << TableFormatName(TableFormat) << "\n";
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,

@@ -64,7 +64,7 @@ class CConsoleUI {
     if (Refused(reader, out) || !CheckRange(range, double(x), out))
       return false;
     value = x;
-    out << value << "\n";
+    SettingStream(out, fGiven) << value << "\n";
     return fGiven;
   }
   static bool ReadNumber(CParameterReader& reader, const char* name, int& x) {
@@ -77,6 +77,10 @@ class CConsoleUI {
   static bool ReadNumber(CParameterReader& reader, const char* name, float& x) {
     return reader.ReadFloat(name, x);
   }
+  // Where a setting writes its value: out when it was asked for; once a
+  // value is given, a quiet run writes nothing back, so that a script's
+  // output holds only what it asked for.
+  std::ostream& SettingStream(std::ostream& out, bool fValueGiven) const;
   // Reports the reader's refusal; true when there was one.
   bool Refused(const CParameterReader& reader, std::ostream& out) const;
   // Reports a value outside the range; true when it is inside (or there is
@@ -84,9 +88,10 @@ class CConsoleUI {
   bool CheckRange(const CParameterRange* range, double value,
                   std::ostream& out) const;
 
-  // The one way a command reports an error: the caller writes the message to
-  // the returned stream exactly as before, and the running command counts as
-  // failed in the run's context.
+  // The one way a command reports an error: the caller writes the whole
+  // message, every line of it, to the returned stream, and the running
+  // command counts as failed in the run's context. In a scripted run the
+  // stream is standard error, so that no message lands in the output.
   std::ostream& ReportError(std::ostream& out) const;
   // A command that reads a file it names calls this first: when the file is
   // an output redirection being written, it reports that and returns true,

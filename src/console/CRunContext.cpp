@@ -54,7 +54,8 @@ std::ostream& NullStream() {
 
 CRunContext::CRunContext()
     : pTeeBuffer(new CTeeBuffer),
-      pTeeStream(new std::ostream(pTeeBuffer.get())) {}
+      pTeeStream(new std::ostream(pTeeBuffer.get())),
+      pErrorStream(new std::ostream(std::cerr.rdbuf())) {}
 
 CRunContext::~CRunContext() = default;
 
@@ -105,7 +106,16 @@ bool CRunContext::IsBeingWritten(const std::string& fileName) const {
   return false;
 }
 
+// A message keeps the number format of the stream it was written to.
 std::ostream& CRunContext::ErrorStream(std::ostream& out) {
+  if (fScripted) {
+    std::cout.flush();
+    pErrorStream->copyfmt(out);
+    pErrorStream->tie(&std::cout);
+    pErrorStream->setf(std::ios::unitbuf);
+    pErrorStream->clear();
+    return *pErrorStream;
+  }
   for (const COutput& writing : vWriting) {
     if (writing.pStream != &out || !writing.fToTemporary) continue;
     static_cast<CTeeBuffer&>(*pTeeBuffer)

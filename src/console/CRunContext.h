@@ -54,7 +54,13 @@ class CRunContext {
                     bool fToTemporary);
   void StopWriting();
   bool IsBeingWritten(const std::string& fileName) const;
-  // The stream an error message written to out goes to: out itself, or,
+  // Scripted: the program was given options or arguments, so its output is
+  // data that a script reads, and error messages stay out of it.
+  void SetScripted(bool f) { fScripted = f; }
+  bool Scripted() const { return fScripted; }
+  // The stream an error message written to out goes to. A scripted run
+  // writes it to standard error only, after flushing standard output so
+  // that a log of both keeps the order. Otherwise it is out itself, or,
   // when out is an output redirection to a temporary, a stream writing to
   // both out and standard error.
   std::ostream& ErrorStream(std::ostream& out);
@@ -115,6 +121,8 @@ class CRunContext {
   std::vector<COutput> vWriting;
   std::unique_ptr<std::streambuf> pTeeBuffer;
   std::unique_ptr<std::ostream> pTeeStream;
+  std::unique_ptr<std::ostream> pErrorStream;
+  bool fScripted = false;
   bool fCommandFailed = false;
   int ErrorCount = 0;
   bool fStopOnFailure = false;

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   CRunContext& run = cui.GetRunContext();
   run.SetQuiet(commandLine.Quiet());
   run.SetStopOnFailure(commandLine.Bail());
+  run.SetScripted(commandLine.AnyArgument());
   cui.SetPrompt(!commandLine.Quiet());
   if (commandLine.Echo()) run.SetEcho(&std::cout);
   cui.SetTableFormat(commandLine.Format());

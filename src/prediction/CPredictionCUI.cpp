@@ -142,13 +142,14 @@ void CPredictionCUI::GetSetEntry(const char* parameters, std::ostream& out) {
     ReportError(out) << "Error: no such player\n";
     return;
   }
-  if (!reader.AtEnd()) {
+  const bool fGiven = !reader.AtEnd();
+  if (fGiven) {
     double x = 0;
     reader.ReadDouble("x", x);
     if (Refused(reader, out)) return;
     v[n] = x;
   }
-  out << v[n] << "\n";
+  SettingStream(out, fGiven) << v[n] << "\n";
 }
 
 // The command's word names the score in messages.

@@ -178,6 +178,14 @@ std::ostream& CEloRatingCUI::Progress() const {
   return GetRunContext().ProgressStream(std::cout);
 }
 
+// The time a computation took, beside the command's output. It depends on
+// the machine, so a quiet run, whose output a script may compare, has none.
+void CEloRatingCUI::WriteElapsed(const CStopwatch& stopwatch,
+                                 std::ostream& out) const {
+  GetRunContext().ProgressStream(RemarkStream(out))
+      << stopwatch.Elapsed() << "\n";
+}
+
 // Remarks about the data a command works on, beside its output.
 std::ostream& CEloRatingCUI::Notice() const { return std::cerr; }
 
@@ -195,12 +203,14 @@ CRatingListSource CEloRatingCUI::ListSource() const {
 void CEloRatingCUI::SetPrior(const char* parameters, std::ostream& out) {
   float x = Prior;
   CParameterReader reader(parameters);
+  const bool fGiven = !reader.AtEnd();
   reader.ReadFloat("prior", x);
   if (Refused(reader, out) || !CheckRange(Range("prior"), x, out)) return;
   CondensedResults.AddPrior(x - Prior);
   Prior = x;
-  out << double(x) << "\n";
-  PrintPriorPreview(out);
+  std::ostream& shown = SettingStream(out, fGiven);
+  shown << double(x) << "\n";
+  PrintPriorPreview(shown);
 }
 
 // A value set by hand is no longer the fitted one.
@@ -236,13 +246,15 @@ void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
     return;
   }
   double x = DisplayedRating(p);
-  if (!reader.AtEnd()) {
+  const bool fGiven = !reader.AtEnd();
+  if (fGiven) {
     reader.ReadDouble("elo", x);
     if (Refused(reader, out)) return;
     Model.velo[p] = x;
     fRated = true;
   }
-  out << "Rating of player " << p << " (" << vName[p] << ") is " << x << ".\n";
+  SettingStream(out, fGiven)
+      << "Rating of player " << p << " (" << vName[p] << ") is " << x << ".\n";
 }
 
 // offset [elo [pl]]: without a name, shows or sets the offset; with a name
@@ -287,7 +299,7 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   CStopwatch stopwatch;
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
-  RemarkStream(out) << stopwatch.Elapsed() << "\n";
+  WriteElapsed(stopwatch, out);
   WarnIfNotConverged("mm", outcome, false);
   fRated = true;
   ComputeVariance();
@@ -306,7 +318,7 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   CStopwatch stopwatch;
   const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
-  RemarkStream(out) << stopwatch.Elapsed() << "\n";
+  WriteElapsed(stopwatch, out);
   WarnIfNotConverged("elostat", outcome, true);
   fRated = true;
   CondensedResults.AddPrior(Prior);

@@ -13,6 +13,7 @@
 
 struct CHtmlReportData;
 struct CRatingListSource;
+class CStopwatch;
 
 class CEloRatingCUI : public CConsoleUI {
  public:
@@ -77,6 +78,7 @@ class CEloRatingCUI : public CConsoleUI {
   // remarks about the data beside their output.
   std::ostream& Progress() const;
   std::ostream& Notice() const;
+  void WriteElapsed(const CStopwatch& stopwatch, std::ostream& out) const;
   CRatingListSource ListSource() const;
   // The accepted values of a setting (see the command table).
   static const CParameterRange* Range(const char* name);

@@ -105,7 +105,7 @@ void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
 
 // Every player's posterior with the other ratings held; the count of players
 // left overwrites itself on one terminal line, and the blanks after the
-// elapsed time wipe the last count (a quiet run writes neither).
+// elapsed time wipe the last count (a quiet run writes none of them).
 void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   int p = -1;
@@ -130,9 +130,7 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
       if (GetRunContext().MustStop()) return;
     }
   }
-  remarks << stopwatch.Elapsed();
-  counter << "              ";
-  remarks << "\n";
+  counter << stopwatch.Elapsed() << "              \n";
   SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
 }
 
@@ -157,7 +155,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     CJointBayesian joint(ResultSet, collection, Model);
     joint.RunComputation();
   }
-  RemarkStream(out) << stopwatch.Elapsed() << "\n";
+  WriteElapsed(stopwatch, out);
   for (int i = GetPlayers(); --i >= 0;) {
     SetInterval(i, collection.GetDistribution(i));
     if (i == p) OpenDistribution(collection.GetDistribution(i), in, out);
