@@ -12,6 +12,7 @@
 #include "results/CResultSet.h"
 
 struct CHtmlReportData;
+struct CRatingFilter;
 struct CRatingListSource;
 
 class CEloRatingCUI : public CConsoleUI {
@@ -104,6 +105,8 @@ class CEloRatingCUI : public CConsoleUI {
   // Listings
   void SortOrder();
   void ListRatings(const char* parameters, std::ostream& out);
+  bool ReadNamesFile(const std::string& fileName, CRatingFilter& filter,
+                     std::ostream& remarks) const;
   void ListDetails(std::ostream& out);
 
   // Intervals and distributions
