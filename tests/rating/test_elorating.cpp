@@ -88,7 +88,7 @@ TEST(EloRatingListings, PlayerWithoutGames) {
       "                  2.0 (  0.5 :   1.5) A      100\n",
       Command(cui, "details"));
 
-  std::string full = Command(cui, "ratings", "1 nofile 1");
+  std::string full = Command(cui, "ratings", "1 /dev/null 1");
   EXPECT_EQ(std::string::npos, full.find(" B "));
   EXPECT_NE(std::string::npos, full.find("\n   1 A "));
   EXPECT_NE(std::string::npos, full.find("\n   3 C "));
