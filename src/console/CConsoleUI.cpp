@@ -174,26 +174,42 @@ static bool ReadCommandLine(std::istream& in, char* line, int& n) {
   return true;
 }
 
+// Takes the next line when it is a -p source of a chain of sources, giving
+// the name of its PGN file. The peek reaches the next source, as reading
+// the line would.
+static bool TakePgnFileSource(std::istream& in, std::string& fileName) {
+  CSourceChain* chain = dynamic_cast<CSourceChain*>(in.rdbuf());
+  if (chain == nullptr || in.peek() == std::char_traits<char>::eof())
+    return false;
+  return chain->TakePgnFileName(fileName);
+}
+
 int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
                                      std::ostream* pDefaultOut) {
   if (fPrompt) ShowPrompt(in, out);
   out.flush();
   if (in.eof()) return 1;
 
-  char line[BufferSize + 1];
-  int length = 0;
-  if (!ReadCommandLine(in, line, length)) return 1;
-  // Every line about to run passes here, whatever its source and depth.
-  GetRunContext().EchoLine(in, std::string(line, std::size_t(length)));
-
-  const char *command, *parameters, *input, *output;
-  Parse(line, command, parameters, input, output);
-  if (*command == 0) return 0;
-
   CRunContext& run = GetRunContext();
+  char line[BufferSize + 1];
+  CLineParts parts{nullptr, nullptr, nullptr, nullptr, false};
+  // A -p source runs as "readpgn NAME" but none of the line syntax applies
+  // to its name.
+  std::string pgnFile;
+  if (TakePgnFileSource(in, pgnFile)) {
+    run.EchoLine(in, "readpgn " + pgnFile);
+    parts = {"readpgn", pgnFile.c_str(), nullptr, nullptr, true};
+  } else {
+    int length = 0;
+    if (!ReadCommandLine(in, line, length)) return 1;
+    // Every line about to run passes here, whatever its source and depth.
+    run.EchoLine(in, std::string(line, std::size_t(length)));
+    Parse(line, parts.command, parts.parameters, parts.input, parts.output);
+    if (*parts.command == 0) return 0;
+  }
+
   const CRunContext::CErrorMark mark = run.StartCommand();
-  int code =
-      RunCommandLine(command, parameters, input, output, in, out, pDefaultOut);
+  int code = RunCommandLine(parts, in, out, pDefaultOut);
   run.EndCommand(mark);
   return code;
 }
@@ -201,10 +217,10 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
 // Opens the redirections of one command line and runs its command. A line
 // whose input cannot be opened, or whose output would replace a file being
 // read, runs nothing and leaves its output file untouched.
-int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
-                               const char* input, const char* output,
-                               std::istream& in, std::ostream& out,
-                               std::ostream* pDefaultOut) {
+int CConsoleUI::RunCommandLine(const CLineParts& line, std::istream& in,
+                               std::ostream& out, std::ostream* pDefaultOut) {
+  const char* input = line.input;
+  const char* output = line.output;
   std::istream* pin = &in;
   std::unique_ptr<std::ifstream> inFile;
   FileIdentity inputFile;  // the file this line reads, when it names one
@@ -231,7 +247,9 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   const int errorsBefore = context.GetErrorCount();
   int code = 0;
   if (context.EnterCommand()) {
-    code = ProcessCommand(command, parameters, *pin, *pout);
+    code = line.fPgnFile
+               ? ProcessPgnFile(line.parameters, *pin, *pout)
+               : ProcessCommand(line.command, line.parameters, *pin, *pout);
     context.LeaveCommand();
   } else {
     ReportError(*pout) << "Error: commands nested too deeply\n";
@@ -536,6 +554,11 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,
                                std::istream& in, std::ostream& out) {
   return DispatchCommand<Commands>(*this, {command, parameters, in, out});
+}
+
+int CConsoleUI::ProcessPgnFile(const char* fileName, std::istream& in,
+                               std::ostream& out) {
+  return ProcessCommand("readpgn", fileName, in, out);
 }
 
 void ReadLineToString(std::string& s, std::istream& in) {

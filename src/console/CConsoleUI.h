@@ -41,6 +41,10 @@ class CConsoleUI {
   virtual void PrintLocalPrompt(std::ostream& out) const = 0;
   virtual int ProcessCommand(const char* command, const char* parameters,
                              std::istream& in, std::ostream& out);
+  // Reads the PGN file of a -p source, its name taken as it is; as the line
+  // "readpgn NAME" in an interface that has no PGN files to read.
+  virtual int ProcessPgnFile(const char* fileName, std::istream& in,
+                             std::ostream& out);
   virtual void PrintErrorMessage(std::ostream& out, const char* command) const;
 
   int OpenChild(int n, std::istream& in, std::ostream& out);
@@ -155,8 +159,16 @@ class CConsoleUI {
 
   const CConsoleUI& Root() const;
 
-  int RunCommandLine(const char* command, const char* parameters,
-                     const char* input, const char* output, std::istream& in,
+  // A command line split by Parse, or (fPgnFile) a -p source, whose
+  // parameters are the name of its PGN file.
+  struct CLineParts {
+    const char* command;
+    const char* parameters;
+    const char* input;
+    const char* output;
+    bool fPgnFile;
+  };
+  int RunCommandLine(const CLineParts& line, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
   bool OpenInputRedirection(const char* input, std::ifstream& file,
                             FileIdentity& identity, std::ostream& out) const;
