@@ -56,6 +56,8 @@ class CConsoleUI {
   // Shows a number, after reading a new one when parameters are given. It
   // must be a number in full and inside the range (when one is given), or
   // it is refused with its message: the value is kept, nothing is shown.
+  // Only a value given is checked: asked for, the value held is shown as it
+  // is (a fit may leave one outside the range, as NaN).
   // Returns true when a new value was given and taken.
   template <class T>
   bool GetSetChecked(T& value, const char* name, const char* parameters,
@@ -65,7 +67,7 @@ class CConsoleUI {
     CParameterReader reader(parameters);
     const bool fGiven = !reader.AtEnd();
     ReadNumber(reader, name, x);
-    if (Refused(reader, out) || !CheckRange(range, double(x), out))
+    if (Refused(reader, out) || (fGiven && !CheckRange(range, double(x), out)))
       return false;
     value = x;
     out << value << "\n";
