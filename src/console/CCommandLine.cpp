@@ -61,7 +61,9 @@ const char* CCommandLine::Usage() {
          "  SCRIPT                 a file of command lines ('-' is standard "
          "input)\n"
          "  -e, --execute LINE     the command line LINE\n"
-         "  -p, --pgn FILE         the command line 'readpgn FILE'\n"
+         "  -p, --pgn FILE         read the PGN file FILE, its name taken as "
+         "it "
+         "is\n"
          "\n"
          "Options:\n"
          "  -q, --quiet            no banner, no prompts, no progress lines\n"
@@ -102,7 +104,7 @@ bool CCommandLine::TakeValue(int option, const std::string& shownName,
     case OptHelp: fHelp = true; break;
     case OptVersion: fVersion = true; break;
     case OptExecute: vSource.push_back({CommandText, value}); break;
-    case OptPgn: vSource.push_back({CommandText, "readpgn " + value}); break;
+    case OptPgn: vSource.push_back({PgnFile, value}); break;
     case OptFormat: {
       ETableFormat format;
       if (!ParseTableFormat(value, format))

@@ -11,7 +11,8 @@ class CCommandLine {
   enum ESourceKind {
     ScriptFile,     // text = the file name
     StandardInput,  // a SCRIPT given as "-"
-    CommandText     // text = one command line (from -e, or -p as readpgn)
+    CommandText,    // text = one command line (from -e)
+    PgnFile         // text = the name of a PGN file to read (from -p)
   };
   struct SSource {
     ESourceKind Kind;

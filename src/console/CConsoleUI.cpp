@@ -176,26 +176,42 @@ static bool ReadCommandLine(std::istream& in, char* line, int& n) {
   return true;
 }
 
+// Takes the next line when it is a -p source of a chain of sources, giving
+// the name of its PGN file. The peek reaches the next source, as reading
+// the line would.
+static bool TakePgnFileSource(std::istream& in, std::string& fileName) {
+  CSourceChain* chain = dynamic_cast<CSourceChain*>(in.rdbuf());
+  if (chain == nullptr || in.peek() == std::char_traits<char>::eof())
+    return false;
+  return chain->TakePgnFileName(fileName);
+}
+
 int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
                                      std::ostream* pDefaultOut) {
   if (fPrompt) ShowPrompt(in, out);
   out.flush();
   if (in.eof()) return 1;
 
-  char line[BufferSize + 1];
-  int length = 0;
-  if (!ReadCommandLine(in, line, length)) return 1;
-  // Every line about to run passes here, whatever its source and depth.
-  GetRunContext().EchoLine(in, std::string(line, std::size_t(length)));
-
-  const char *command, *parameters, *input, *output;
-  Parse(line, command, parameters, input, output);
-  if (*command == 0) return 0;
-
   CRunContext& run = GetRunContext();
+  char line[BufferSize + 1];
+  CLineParts parts{nullptr, nullptr, nullptr, nullptr, false};
+  // A -p source runs as "readpgn NAME" but none of the line syntax applies
+  // to its name.
+  std::string pgnFile;
+  if (TakePgnFileSource(in, pgnFile)) {
+    run.EchoLine(in, "readpgn " + pgnFile);
+    parts = {"readpgn", pgnFile.c_str(), nullptr, nullptr, true};
+  } else {
+    int length = 0;
+    if (!ReadCommandLine(in, line, length)) return 1;
+    // Every line about to run passes here, whatever its source and depth.
+    run.EchoLine(in, std::string(line, std::size_t(length)));
+    Parse(line, parts.command, parts.parameters, parts.input, parts.output);
+    if (*parts.command == 0) return 0;
+  }
+
   const CRunContext::CErrorMark mark = run.StartCommand();
-  int code =
-      RunCommandLine(command, parameters, input, output, in, out, pDefaultOut);
+  int code = RunCommandLine(parts, in, out, pDefaultOut);
   run.EndCommand(mark);
   return code;
 }
@@ -203,10 +219,10 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
 // Opens the redirections of one command line and runs its command. A line
 // whose input cannot be opened, or whose output would replace a file being
 // read, runs nothing and leaves its output file untouched.
-int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
-                               const char* input, const char* output,
-                               std::istream& in, std::ostream& out,
-                               std::ostream* pDefaultOut) {
+int CConsoleUI::RunCommandLine(const CLineParts& line, std::istream& in,
+                               std::ostream& out, std::ostream* pDefaultOut) {
+  const char* input = line.input;
+  const char* output = line.output;
   std::istream* pin = &in;
   std::unique_ptr<std::ifstream> inFile;
   FileIdentity inputFile;  // the file this line reads, when it names one
@@ -233,7 +249,7 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
   const int errorsBefore = context.GetErrorCount();
   int code = 0;
   if (context.EnterCommand()) {
-    code = ProcessCommandOrAbort(command, parameters, *pin, *pout);
+    code = ProcessCommandOrAbort(line, *pin, *pout);
     context.LeaveCommand();
   } else {
     ReportError(*pout) << "Error: commands nested too deeply\n";
@@ -251,11 +267,12 @@ int CConsoleUI::RunCommandLine(const char* command, const char* parameters,
 // Runs a command; one that aborts (out of memory, interrupted) fails with
 // the reason, and the interface stays open. The innermost command line
 // catches it, so an abort inside a nested interface closes nothing.
-int CConsoleUI::ProcessCommandOrAbort(const char* command,
-                                      const char* parameters, std::istream& in,
+int CConsoleUI::ProcessCommandOrAbort(const CLineParts& line, std::istream& in,
                                       std::ostream& out) {
   try {
-    return ProcessCommand(command, parameters, in, out);
+    return line.fPgnFile
+               ? ProcessPgnFile(line.parameters, in, out)
+               : ProcessCommand(line.command, line.parameters, in, out);
   } catch (const CCommandAbort& abort) {
     ReportError(out) << "Error: " << abort.what() << "\n";
   } catch (const std::bad_alloc&) {
@@ -569,6 +586,11 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,
                                std::istream& in, std::ostream& out) {
   return DispatchCommand<Commands>(*this, {command, parameters, in, out});
+}
+
+int CConsoleUI::ProcessPgnFile(const char* fileName, std::istream& in,
+                               std::ostream& out) {
+  return ProcessCommand("readpgn", fileName, in, out);
 }
 
 void ReadLineToString(std::string& s, std::istream& in) {

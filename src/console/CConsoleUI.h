@@ -41,6 +41,10 @@ class CConsoleUI {
   virtual void PrintLocalPrompt(std::ostream& out) const = 0;
   virtual int ProcessCommand(const char* command, const char* parameters,
                              std::istream& in, std::ostream& out);
+  // Reads the PGN file of a -p source, its name taken as it is; as the line
+  // "readpgn NAME" in an interface that has no PGN files to read.
+  virtual int ProcessPgnFile(const char* fileName, std::istream& in,
+                             std::ostream& out);
   virtual void PrintErrorMessage(std::ostream& out, const char* command) const;
 
   int OpenChild(int n, std::istream& in, std::ostream& out);
@@ -52,6 +56,8 @@ class CConsoleUI {
   // Shows a number, after reading a new one when parameters are given. It
   // must be a number in full and inside the range (when one is given), or
   // it is refused with its message: the value is kept, nothing is shown.
+  // Only a value given is checked: asked for, the value held is shown as it
+  // is (a fit may leave one outside the range, as NaN).
   // Returns true when a new value was given and taken.
   template <class T>
   bool GetSetChecked(T& value, const char* name, const char* parameters,
@@ -61,7 +67,7 @@ class CConsoleUI {
     CParameterReader reader(parameters);
     const bool fGiven = !reader.AtEnd();
     ReadNumber(reader, name, x);
-    if (Refused(reader, out) || !CheckRange(range, double(x), out))
+    if (Refused(reader, out) || (fGiven && !CheckRange(range, double(x), out)))
       return false;
     value = x;
     SettingStream(out, fGiven) << value << "\n";
@@ -160,10 +166,18 @@ class CConsoleUI {
 
   const CConsoleUI& Root() const;
 
-  int ProcessCommandOrAbort(const char* command, const char* parameters,
-                            std::istream& in, std::ostream& out);
-  int RunCommandLine(const char* command, const char* parameters,
-                     const char* input, const char* output, std::istream& in,
+  // A command line split by Parse, or (fPgnFile) a -p source, whose
+  // parameters are the name of its PGN file.
+  struct CLineParts {
+    const char* command;
+    const char* parameters;
+    const char* input;
+    const char* output;
+    bool fPgnFile;
+  };
+  int ProcessCommandOrAbort(const CLineParts& line, std::istream& in,
+                            std::ostream& out);
+  int RunCommandLine(const CLineParts& line, std::istream& in,
                      std::ostream& out, std::ostream* pDefaultOut);
   bool OpenInputRedirection(const char* input, std::ifstream& file,
                             FileIdentity& identity, std::ostream& out) const;

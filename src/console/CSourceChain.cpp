@@ -92,15 +92,30 @@ CSourceChain::CSourceChain(std::streambuf* stdinBuffer)
 }
 
 void CSourceChain::AddScript(const std::string& fileName) {
-  vSource.push_back({ScriptFile, fileName, true});
+  vSource.push_back({ScriptFile, fileName, true, ""});
 }
 
 void CSourceChain::AddLine(const std::string& text) {
-  vSource.push_back({Line, text + "\n", false});
+  vSource.push_back({Line, text + "\n", false, ""});
+}
+
+void CSourceChain::AddPgnFile(const std::string& fileName) {
+  vSource.push_back({PgnFile, "readpgn " + fileName + "\n", false, fileName});
+}
+
+// A line source gives its whole text at once (see ReadMore), so the line is
+// whole when nothing of the get area has been taken yet.
+bool CSourceChain::TakePgnFileName(std::string& fileName) {
+  if (iCurrent >= vSource.size() || vSource[iCurrent].Kind != PgnFile ||
+      lastChar == -1 || gptr() != eback() || egptr() == gptr())
+    return false;
+  fileName = vSource[iCurrent].pgnFileName;
+  setg(eback(), egptr(), egptr());
+  return true;
 }
 
 void CSourceChain::AddStandardInput(bool finishLastLine) {
-  vSource.push_back({StandardInput, "", finishLastLine});
+  vSource.push_back({StandardInput, "", finishLastLine, ""});
 }
 
 std::string CSourceChain::CheckScripts(const std::vector<std::string>& vFile) {
@@ -138,7 +153,8 @@ bool CSourceChain::CurrentSourceIsRewindable() const {
       // Seekable only when redirected from a file (not a pipe or terminal).
       return pStdin->pubseekoff(0, std::ios_base::cur, std::ios_base::in) !=
              pos_type(off_type(-1));
-    case Line: break;
+    case Line:
+    case PgnFile: break;
   }
   return false;
 }
@@ -166,7 +182,7 @@ std::streambuf* CSourceChain::CurrentBuffer() {
 // more to give.
 bool CSourceChain::ReadMore() {
   SSource& s = vSource[iCurrent];
-  if (s.Kind == Line) {
+  if (s.Kind == Line || s.Kind == PgnFile) {
     if (lastChar != -1) return false;
     sBuffer = s.text;
   } else {
@@ -248,6 +264,7 @@ void AddCommandLineSources(CSourceChain& chain, const CCommandLine& cl) {
       case CCommandLine::ScriptFile: chain.AddScript(s.text); break;
       case CCommandLine::StandardInput: chain.AddStandardInput(true); break;
       case CCommandLine::CommandText: chain.AddLine(s.text); break;
+      case CCommandLine::PgnFile: chain.AddPgnFile(s.text); break;
     }
   }
   if (cl.Sources().empty() || cl.Interactive()) chain.AddStandardInput(false);

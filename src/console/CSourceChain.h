@@ -26,6 +26,9 @@ class CSourceChain : public std::streambuf {
   void AddScript(const std::string& fileName);
   // One command line: the text and a newline.
   void AddLine(const std::string& text);
+  // A PGN file to read: the line "readpgn NAME" to whatever reads it as
+  // characters, and the name as it is to TakePgnFileName.
+  void AddPgnFile(const std::string& fileName);
   // Standard input. finishLastLine supplies a missing final newline as for
   // a script; without it a last unfinished line stays unfinished.
   void AddStandardInput(bool finishLastLine);
@@ -44,6 +47,12 @@ class CSourceChain : public std::streambuf {
   // clears the istream's end-of-input state).
   void HoldAtEndOfSource(bool fHoldIt) { fHold = fHoldIt; }
 
+  // When what is left to read of the current source is the whole line of a
+  // PGN file source, takes that line and gives the file's name as it was
+  // given; otherwise false, and nothing is taken. The source must have been
+  // reached first (a peek at the stream that reads the chain does it).
+  bool TakePgnFileName(std::string& fileName);
+
   // Checks, before anything runs, that every script can be opened and does
   // not look like a PGN file (its first non-blank byte is '[', or it starts
   // with the signature of a gzip, bzip2, xz or zstd file). Returns an empty
@@ -61,11 +70,12 @@ class CSourceChain : public std::streambuf {
   pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
 
  private:
-  enum ESourceKind { ScriptFile, Line, StandardInput };
+  enum ESourceKind { ScriptFile, Line, PgnFile, StandardInput };
   struct SSource {
     ESourceKind Kind;
     std::string text;  // the file name or the line with its newline
     bool fFinishLastLine;
+    std::string pgnFileName;  // of a PgnFile, whose text is its readpgn line
   };
 
   std::streambuf* pStdin;

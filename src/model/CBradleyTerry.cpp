@@ -379,6 +379,12 @@ void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
   mLOS.SetSize(n, n);
   for (int i = n; --i >= 1;)
     for (int j = i; --j >= 0;) {
+      // A player without games has an infinite variance, which would give
+      // an even chance against everyone; he is compared with no one.
+      if (crs.GetOpponents(i) == 0 || crs.GetOpponents(j) == 0) {
+        mLOS.Element(i, j) = mLOS.Element(j, i) = NaN;
+        continue;
+      }
       mLOS.Element(i, j) = LikelihoodOfSuperiority(mCovariance, i, j);
       mLOS.Element(j, i) = LikelihoodOfSuperiority(mCovariance, j, i);
     }

@@ -71,7 +71,8 @@ class CBradleyTerry {
   // Uncertainty, in Elo: variance from the diagonal of the information
   // matrix, the full covariance into mCovariance (group by group when the
   // players form separate groups: NaN across them), the likelihood of
-  // superiority into mLOS (needs mCovariance), and the 95% distances below
+  // superiority into mLOS (needs mCovariance; NaN across groups, and for a
+  // player without games, who is in none), and the 95% distances below
   // and above each rating of the ELOstat method.
   void GetVariance(double* pdVariance) const;
   void ComputeCovariance();

@@ -12,6 +12,7 @@
 #include "results/CResultSet.h"
 
 struct CHtmlReportData;
+struct CRatingFilter;
 struct CRatingListSource;
 class CStopwatch;
 
@@ -106,6 +107,8 @@ class CEloRatingCUI : public CConsoleUI {
   // Listings
   void SortOrder();
   void ListRatings(const char* parameters, std::ostream& out);
+  bool ReadNamesFile(const std::string& fileName, CRatingFilter& filter,
+                     std::ostream& remarks) const;
   void ListDetails(std::ostream& out);
 
   // Intervals and distributions

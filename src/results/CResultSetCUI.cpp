@@ -244,23 +244,40 @@ void CResultSetCUI::ReadPGNFile(const std::string& path,
 }
 
 // The blanks that a command line leaves before a redirection are part of
-// the name; a name that cannot be found is tried again without them. A
-// name that is no file but holds a wildcard reads every file it matches,
-// in order, as one readpgn per file. When one of the files is what an
-// output redirection is writing, none is read.
+// the name; a name that cannot be found is tried again without them.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
   struct stat status;
   if (::stat(name.c_str(), &status) != 0 && end != std::string::npos)
     name.erase(end + 1);
+  ReadPGNFiles(name, fileName, out);
+}
+
+// The name of a -p source is the file's name as it is, blanks included.
+int CResultSetCUI::ProcessPgnFile(const char* fileName, std::istream&,
+                                  std::ostream& out) {
+  ReadPGNFiles(fileName, fileName, out);
+  return 0;
+}
+
+// A name that is no file but holds a wildcard reads every file it matches,
+// in order, as one readpgn per file. When one of the files is what an
+// output redirection is writing, none is read.
+void CResultSetCUI::ReadPGNFiles(const std::string& name,
+                                 const std::string& shownName,
+                                 std::ostream& out) {
+  if (name.empty()) {
+    ReportError(out) << "Error: readpgn needs the name of a PGN file\n";
+    return;
+  }
   std::vector<std::string> files = CPGNFile::ExpandName(name);
   for (const std::string& file : files)
     if (RefuseReadingOutput(file, out)) return;
   if (files.empty()) {
-    ReadPGNFile("", fileName, out);  // nothing matched: not found, as any name
+    ReadPGNFile("", shownName, out);  // nothing matched: not found, as any name
   } else if (files.size() == 1 && files[0] == name) {
-    ReadPGNFile(name, fileName, out);
+    ReadPGNFile(name, shownName, out);
   } else {
     for (const std::string& file : files) ReadPGNFile(file, file, out);
   }

@@ -16,6 +16,8 @@ class CResultSetCUI : public CConsoleUI {
   void PrintLocalPrompt(std::ostream& out) const override;
   int ProcessCommand(const char* command, const char* parameters,
                      std::istream& in, std::ostream& out) override;
+  int ProcessPgnFile(const char* fileName, std::istream& in,
+                     std::ostream& out) override;
 
   // Width of the name columns: the longest name, at least 14.
   int ComputePlayerWidth() const;
@@ -36,6 +38,8 @@ class CResultSetCUI : public CConsoleUI {
   void RemoveResult(const char* parameters, std::ostream& out);
   void Generate(const char* parameters, std::ostream& out);
   void ReadPGN(const char* fileName, std::ostream& out);
+  void ReadPGNFiles(const std::string& name, const std::string& shownName,
+                    std::ostream& out);
   void ReadPGNFile(const std::string& path, const std::string& shownName,
                    std::ostream& out);
   void WritePGN(std::ostream& out) const;

@@ -16,7 +16,8 @@ bool ParseArgs(CL& cl, std::vector<std::string> vArg) {
   return cl.Parse(int(argv.size()), argv.data());
 }
 
-// The sources written as one text: S:file, I (standard input), L:line.
+// The sources written as one text: S:file, I (standard input), L:line,
+// P:PGN file.
 std::string Sources(const CL& cl) {
   std::string s;
   for (const CL::SSource& source : cl.Sources()) {
@@ -25,6 +26,7 @@ std::string Sources(const CL& cl) {
       case CL::ScriptFile: s += "S:" + source.text; break;
       case CL::StandardInput: s += "I"; break;
       case CL::CommandText: s += "L:" + source.text; break;
+      case CL::PgnFile: s += "P:" + source.text; break;
     }
   }
   return s;
@@ -38,14 +40,14 @@ struct SourceCase {
 TEST(CommandLine, SourcesKeepTheirOrderAndForms) {
   const SourceCase tCase[] = {
       {{"-q", "-p", "games.pgn", "-e", "elo", "-e", "mm 1 1", "-e", "ratings"},
-       "L:readpgn games.pgn | L:elo | L:mm 1 1 | L:ratings"},
+       "P:games.pgn | L:elo | L:mm 1 1 | L:ratings"},
       {{"a.txt", "-", "--pgn=x y.pgn", "b.txt"},
-       "S:a.txt | I | L:readpgn x y.pgn | S:b.txt"},
+       "S:a.txt | I | P:x y.pgn | S:b.txt"},
       // Only the first '=' separates the value.
       {{"--execute=echo a=b", "--execute", "echo c"}, "L:echo a=b | L:echo c"},
       // A value glued to its short option, and a value that looks like one.
       {{"-eecho glued", "-e", "-q", "-pgames.pgn"},
-       "L:echo glued | L:-q | L:readpgn games.pgn"},
+       "L:echo glued | L:-q | P:games.pgn"},
       // After "--" everything is a script, "-" still standard input.
       {{"--", "-q", "--help", "-"}, "S:-q | S:--help | I"},
       {{"", "x.txt"}, "S: | S:x.txt"},

@@ -59,6 +59,13 @@ class CTestUI : public CConsoleUI {
   void PrintLocalPrompt(std::ostream& out) const override { out << "Test"; }
 };
 
+std::string RunRoot(std::istream& in) {
+  CTestUI cui;
+  std::ostringstream out;
+  cui.MainLoop(in, out);
+  return out.str();
+}
+
 TEST_F(SourceChain, SourcesFollowEachOtherAndLastLinesEnd) {
   CPipeBuffer stdinText("echo from stdin");
   CSourceStream in(&stdinText);
@@ -116,6 +123,49 @@ TEST_F(SourceChain, EngineRunsTheSourcesAsOneInput) {
           "\ntype '?' for help\n"
           "Unknown command: xxxxxx\ntype '?' for help\n",
       out.str());
+}
+
+// Records the names of the -p sources it is given.
+class CPgnRecordingUI : public CTestUI {
+ public:
+  std::vector<std::string> vName;
+  int ProcessPgnFile(const char* fileName, std::istream&,
+                     std::ostream& out) override {
+    vName.push_back(fileName);
+    out << "read\n";
+    return 0;
+  }
+};
+
+// The name of a -p source reaches the interface whole, with none of the
+// line syntax applied, however long or odd it is; read as characters, the
+// source is the line "readpgn NAME".
+TEST_F(SourceChain, PgnFileNameIsTakenAsItIs) {
+  const std::vector<std::string> vName = {" a.pgn>keep.txt", "b.pgn <in ;note ",
+                                          "two\nlines", "",
+                                          std::string(3000, 'x')};
+  CPipeBuffer stdinText("");
+  CSourceStream in(&stdinText);
+  in.Chain().AddLine("prompt off");
+  for (const std::string& name : vName) in.Chain().AddPgnFile(name);
+  in.Chain().AddLine("echo after");
+  CPgnRecordingUI cui;
+  std::ostringstream out;
+  EXPECT_EQ(1, cui.MainLoop(in, out));
+  EXPECT_EQ(vName, cui.vName);
+  EXPECT_EQ("Test>off\nread\nread\nread\nread\nread\nafter\n", out.str());
+
+  CPipeBuffer noInput("");
+  CSourceStream asText(&noInput);
+  asText.Chain().AddPgnFile("g.pgn;x");
+  EXPECT_EQ("readpgn g.pgn;x\n", ReadAll(asText));
+
+  // An interface that reads no PGN files answers as to that line.
+  CSourceStream other(&noInput);
+  other.Chain().AddLine("prompt off");
+  other.Chain().AddPgnFile("g.pgn");
+  EXPECT_EQ("Test>off\nUnknown command: readpgn\ntype '?' for help\n",
+            RunRoot(other));
 }
 
 TEST_F(SourceChain, RewindRereadsOnlyAFileSource) {
@@ -246,13 +296,6 @@ TEST_F(SourceChain, ScriptsAreCheckedBeforeAnythingRuns) {
 }  // namespace
 
 namespace {
-
-std::string RunRoot(std::istream& in) {
-  CTestUI cui;
-  std::ostringstream out;
-  cui.MainLoop(in, out);
-  return out.str();
-}
 
 const char* const szRanOnce =
     "Error: this input cannot be read again; myself ran it once\n";

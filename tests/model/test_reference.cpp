@@ -454,6 +454,11 @@ TEST(Reference, FitAndUncertainty) {
     auto Cv = [&](int i, int j) { return C[size_t(i) * N + j]; };
     for (int i = N - 1; i >= 1; i--)
       for (int j = i - 1; j >= 0; j--) {
+        // A player without games is in no group: compared with no one.
+        if (crs.GetOpponents(i) == 0 || crs.GetOpponents(j) == 0) {
+          los[size_t(i) * N + j] = los[size_t(j) * N + i] = NAN;
+          continue;
+        }
         const double V = Cv(j, j) + Cv(i, i) - Cv(j, i) - Cv(i, j);
         const double x =
             (bt.velo[size_t(j)] - bt.velo[size_t(i)]) / std::sqrt(2 * V);

@@ -206,7 +206,7 @@ TEST(Uncertainty, ELOstatIntervals) {
 }
 
 // A player without games leaves the others' covariance as it would be
-// without him; his own variance is infinite, and he is even with everyone.
+// without him; his own variance is infinite, and he is compared with no one.
 TEST(Uncertainty, PlayerWithoutGamesInTheCovariance) {
   CResultSet with, without;
   const unsigned tGame[][3] = {{0, 1, 2}, {1, 3, 1}, {3, 0, 0}, {4, 1, 2},
@@ -233,7 +233,17 @@ TEST(Uncertainty, PlayerWithoutGamesInTheCovariance) {
                     a.mCovariance.Element(i, j), 1e-9);
       }
     }
+  // In no group, he is compared with no one (not an even chance).
   a.ComputeLikelihoodOfSuperiority();
-  EXPECT_EQ(0.5, a.mLOS.Element(2, 0));
-  EXPECT_EQ(0.5, a.mLOS.Element(4, 2));
+  b.ComputeLikelihoodOfSuperiority();
+  for (int i = 0; i < 5; i++)
+    for (int j = 0; j < 5; j++) {
+      const double x = a.mLOS.Element(i, j);
+      if (i == j)
+        EXPECT_EQ(0.0, x);
+      else if (i == 2 || j == 2)
+        EXPECT_TRUE(std::isnan(x)) << i << " " << j;
+      else
+        EXPECT_NEAR(b.mLOS.Element(i - (i > 2), j - (j > 2)), x, 1e-9);
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +90,7 @@ TEST(EloRatingListings, PlayerWithoutGames) {
       "                  2.0 (  0.5 :   1.5) A      100\n",
       Command(cui, "details"));
 
-  std::string full = Command(cui, "ratings", "1 nofile 1");
+  std::string full = Command(cui, "ratings", "1 /dev/null 1");
   EXPECT_EQ(std::string::npos, full.find(" B "));
   EXPECT_NE(std::string::npos, full.find("\n   1 A "));
   EXPECT_NE(std::string::npos, full.find("\n   3 C "));
@@ -171,6 +173,31 @@ TEST(EloRatingErrors, MarkTheCommandAsFailed) {
     const std::string out = Command(cui, c.command, c.parameters, "x\n");
     EXPECT_EQ(c.fFails, cui.CommandFailed()) << out;
   }
+}
+
+// A fit on a set without games leaves the draw Elo and the scale NaN.
+// Asked for, each is shown as it is, and that is no failure; a value given
+// is still checked against the range, and a refused one changes nothing.
+TEST(EloRatingSettings, GetterShowsTheValueHeldEvenOutOfRange) {
+  CResultSet rs;
+  CEloRatingCUI cui(rs, {});
+  std::string errors;
+  PreciseCommandCapturingErrors(cui, "mm", "0 1", errors);
+  for (const char* setting : {"drawelo", "scale"}) {
+    SCOPED_TRACE(setting);
+    cui.ClearCommandFailed();
+    const std::string shown = Command(cui, setting);
+    EXPECT_FALSE(cui.CommandFailed()) << shown;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::isnan(std::strtod(shown.c_str(), nullptr))) << shown;
+    EXPECT_EQ('\n', shown.back());
+
+    const std::string refused = Command(cui, setting, "-1");
+    EXPECT_TRUE(cui.CommandFailed());
+    EXPECT_NE(std::string::npos, refused.find("Error: ")) << refused;
+    EXPECT_EQ(shown, Command(cui, setting));
+  }
+  EXPECT_TRUE(std::isnan(cui.GetModel().eloDraw));
 }
 
 }  // namespace

@@ -522,8 +522,31 @@ TEST(DisconnectedGroups, CovarianceAndLOSWorkGroupByGroup) {
     std::istringstream row(lines[r].substr(4));
     for (std::string cell; row >> cell;) (cell == "-" ? dashes : numbers)++;
   }
-  EXPECT_EQ(2 * 6 * 5, dashes);
-  EXPECT_EQ(6 * 5 + 5 * 4 + 2 * 11, numbers);  // with the idle player's
+  // The idle player, in no group, shows "-" in his row and his column.
+  EXPECT_EQ(2 * 6 * 5 + 2 * 11, dashes);
+  EXPECT_EQ(6 * 5 + 5 * 4, numbers);
+
+  // In CSV and JSON such a pair has no value: an empty field, null.
+  ASSERT_TRUE(cui.SetTableFormat("csv"));
+  const std::vector<std::string> records =
+      Lines(PreciseCommandCapturingErrors(cui, "los", "", errors));
+  ASSERT_EQ(1u + 12 * 11, records.size());
+  int empty = 0;
+  for (size_t r = 1; r < records.size(); r++) {
+    const bool idle = records[r].find(",P11,") != std::string::npos;
+    const bool blank = records[r].back() == ',';
+    EXPECT_TRUE(blank || !idle) << records[r];
+    empty += idle;
+  }
+  EXPECT_EQ(2 * 11, empty);
+  ASSERT_TRUE(cui.SetTableFormat("json"));
+  const std::string json =
+      PreciseCommandCapturingErrors(cui, "los", "", errors);
+  std::size_t nulls = 0;
+  for (std::size_t at = json.find("\"los\":null"); at != std::string::npos;
+       at = json.find("\"los\":null", at + 1))
+    nulls++;
+  EXPECT_EQ(2u * 6 * 5 + 2 * 11, nulls);
 }
 
 TEST(EmptyResultSet, EveryCommandAnswers) {

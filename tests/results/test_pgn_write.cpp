@@ -135,7 +135,7 @@ TEST(PGNCommandTest, ReadpgnReportsAFileItCannotOpen) {
   const std::string directory = std::filesystem::temp_directory_path().string();
   EXPECT_EQ(s.Run("readpgn", directory),
             "Error: could not open PGN file: " + directory + "\n");
-  EXPECT_EQ(s.Run("readpgn"), "Error: could not open PGN file: \n");
+  EXPECT_EQ(s.Run("readpgn"), "Error: readpgn needs the name of a PGN file\n");
   EXPECT_EQ(s.names.size(), 1u);
   EXPECT_EQ(s.rs.GetGames(), 0u);
 }
