@@ -306,6 +306,35 @@ TEST_F(SafeOutputTest, OutputThatCannotBeWrittenIsKept) {
   }
 }
 
+// The temporary file holding a long output goes like the other temporaries
+// when the program is ended by a signal.
+TEST_F(SafeOutputTest, InterruptionRemovesTheHeldOutput) {
+  Write("a.txt", "old\n");
+  link(Path("a.txt").c_str(), Path("b.txt").c_str());
+  const std::string tmp = Path("tmp"), target = Path("a.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    InstallTemporaryFileCleanup();
+    CTemporaryFolder folder(tmp);
+    CSafeOutputFile file;
+    if (!file.Open(target)) _exit(1);
+    file.Stream() << std::string(3000000, 'x');
+    file.Stream().flush();
+    DIR* d = opendir(tmp.c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    if (entries != 1) _exit(2);  // the output is held in a file there
+    raise(SIGTERM);
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(std::set<std::string>(), Entries("tmp"));
+  EXPECT_EQ("old\n", Read("b.txt"));
+}
+
 TEST_F(SafeOutputTest, ReaderOfTheTargetKeepsTheOldContents) {
   Write("games.txt", "old games\n");
   std::ifstream reader(Path("games.txt"));
