@@ -329,8 +329,8 @@ bool CConsoleUI::OpenOutputRedirection(const char* output,
 }
 
 // A failed command's output to a regular file is dropped: a temporary is
-// removed, so the target stays as it was, and an output written in place
-// (an append) loses what is still buffered. Output to a device or to the
+// removed and an output held back for a file written in place is never
+// written, so the target stays as it was. Output to a device or to the
 // program's own output still goes out. An output that could not be written
 // fails the command.
 void CConsoleUI::FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
@@ -340,7 +340,7 @@ void CConsoleUI::FinishOutput(CSafeOutputFile& file, bool fCommandFailed,
     return;
   }
   if (!file.Commit()) {
-    ReportError(out) << "Error: could not write " << file.Name() << "\n";
+    file.WriteCommitError(ReportError(out));
     out.flush();
   }
 }

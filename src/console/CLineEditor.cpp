@@ -12,20 +12,16 @@
 #include <editline/readline.h>
 #endif
 
-namespace {
-
-// Lines kept in the history (and in its file).
-const int HistorySize = 1000;
-
-}  // namespace
-
+// Standard output is flushed first: a warning about the history file comes
+// after what the program wrote before.
 CLineEditor::CLineEditor(const std::string& historyFile)
-    : sHistoryFile(historyFile) {
+    : history(historyFile) {
 #ifdef ELORATE_HAVE_LIBEDIT
   using_history();
-  stifle_history(HistorySize);
-  if (!sHistoryFile.empty()) read_history(sHistoryFile.c_str());
+  stifle_history(CHistoryFile::LinesKept);
 #endif
+  std::cout.flush();
+  history.Load(std::cerr);
   setg(nullptr, nullptr, nullptr);
 }
 
@@ -48,21 +44,11 @@ std::string CLineEditor::HistoryFileFromEnvironment() {
 }
 
 // A line goes into the history unless it is empty or repeats the one
-// before; the file is saved at once, so nothing is lost when the program is
-// ended by a signal. Only its owner may read it: the lines name files.
+// before.
 void CLineEditor::Remember(const std::string& line) {
   if (line.empty() || line == sPreviousLine) return;
   sPreviousLine = line;
-#ifdef ELORATE_HAVE_LIBEDIT
-  add_history(line.c_str());
-  if (sHistoryFile.empty()) return;
-  // A new file is made private before the first line is written into it.
-  const int fd = open(sHistoryFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
-                      S_IRUSR | S_IWUSR);
-  if (fd >= 0) close(fd);
-  if (write_history(sHistoryFile.c_str()) == 0)
-    chmod(sHistoryFile.c_str(), S_IRUSR | S_IWUSR);
-#endif
+  history.Add(line);
 }
 
 // Reads one line into sLine, with its newline; false at the end of input.

@@ -7,6 +7,8 @@
 #include <streambuf>
 #include <string>
 
+#include "console/CHistoryFile.h"
+
 // A stream buffer that reads one edited line at a time and gives it with a
 // newline, so the command engine reads it exactly as a line of a file (the
 // engine's own line rules, such as the 1024-character split, apply). The
@@ -14,8 +16,8 @@
 // the engine hands it over with SetPrompt before each line.
 class CLineEditor : public std::streambuf {
  public:
-  // historyFile: where the history is loaded from and saved after each
-  // line; empty for no saved history.
+  // historyFile: where the history is loaded from and each line appended
+  // to (see CHistoryFile); empty for no saved history.
   explicit CLineEditor(const std::string& historyFile);
   CLineEditor(const CLineEditor&) = delete;
   CLineEditor& operator=(const CLineEditor&) = delete;
@@ -36,7 +38,7 @@ class CLineEditor : public std::streambuf {
   int_type underflow() override;
 
  private:
-  std::string sHistoryFile;
+  CHistoryFile history;
   std::string sPrompt;
   std::string sLine;
   std::string sPreviousLine;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -145,7 +146,138 @@ bool CopyOwnerAndMode(int fd, const struct stat& target) {
 
 const int OpenFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 
+// Makes a private temporary file from the template in path (mkostemp) and
+// lists it for the signal handler; the two happen with the cleanup signals
+// blocked, so that none can leave it between them. Returns its descriptor;
+// path is cleared on failure.
+int MakeListedTemporary(std::string& path) {
+  CSignalBlock block;
+  int fd = mkostemp(&path[0], O_CLOEXEC);
+  if (fd < 0) {
+    path.clear();
+    return -1;
+  }
+  ListTemporary(path.c_str());
+  return fd;
+}
+
+// Unlinked before it leaves the list, so an interruption in between cannot
+// leave it behind.
+void RemoveListedTemporary(std::string& path) {
+  if (path.empty()) return;
+  unlink(path.c_str());
+  UnlistTemporary(path.c_str());
+  path.clear();
+}
+
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != 0 ? folder : "/tmp";
+}
+
+bool WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t written = write(fd, p, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    p += written;
+    left -= std::size_t(written);
+  }
+  return true;
+}
+
+// Output up to this size is held in memory; more goes to a temporary file.
+const std::size_t HeldInMemoryBytes = 1024 * 1024;
+
+// Makes sure that length bytes from start fit into the file fd (of
+// oldSize bytes) before any of them is written: the file size limit allows
+// them and the space is reserved. A file system that cannot reserve space
+// is simply written. When the space is not there, the file is left at its
+// old size.
+bool ReserveSpace(int fd, off_t start, off_t length, off_t oldSize) {
+  if (length == 0) return true;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      rlim_t(start + length) > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  int error = posix_fallocate(fd, start, length);
+  if (error == 0) return true;
+  if (error != ENOSPC && error != EFBIG && error != EDQUOT) return true;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size != oldSize &&
+      ftruncate(fd, oldSize) != 0) {
+    // The file keeps the zeros of a partial reservation past its end.
+  }
+  errno = error;
+  return false;
+}
+
 }  // namespace
+
+////////////////////////////////////////////////////////////////////////////
+// CHeldOutput
+
+bool CHeldOutput::Add(const char* p, std::size_t n) {
+  if (spillFd < 0 && vMemory.size() + n > HeldInMemoryBytes && !Spill())
+    return false;
+  if (spillFd >= 0) {
+    if (!WriteAll(spillFd, p, n)) return false;
+  } else {
+    vMemory.insert(vMemory.end(), p, p + n);
+  }
+  size += off_t(n);
+  return true;
+}
+
+// Moves what is held in memory to a new temporary file.
+bool CHeldOutput::Spill() {
+  sSpillPath = Join(TemporaryFolder(), "elorate-output.XXXXXX");
+  spillFd = MakeListedTemporary(sSpillPath);
+  if (spillFd < 0) return false;
+  if (!WriteAll(spillFd, vMemory.data(), vMemory.size())) return false;
+  std::vector<char>().swap(vMemory);
+  return true;
+}
+
+bool CHeldOutput::WriteTo(int fd) const {
+  if (spillFd < 0) return WriteAll(fd, vMemory.data(), vMemory.size());
+  std::vector<char> chunk(64 * 1024);
+  for (off_t done = 0; done < size;) {
+    ssize_t got = pread(spillFd, chunk.data(), chunk.size(), done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !WriteAll(fd, chunk.data(), std::size_t(got))) return false;
+    done += got;
+  }
+  return true;
+}
+
+std::string CHeldOutput::Keep() {
+  if (spillFd < 0 && !Spill()) {
+    Clear();
+    return std::string();
+  }
+  bool closed = close(spillFd) == 0;
+  spillFd = -1;
+  if (!closed) {
+    Clear();
+    return std::string();
+  }
+  UnlistTemporary(sSpillPath.c_str());
+  std::string kept;
+  kept.swap(sSpillPath);
+  Clear();
+  return kept;
+}
+
+void CHeldOutput::Clear() {
+  if (spillFd >= 0) close(spillFd);
+  spillFd = -1;
+  RemoveListedTemporary(sSpillPath);
+  std::vector<char>().swap(vMemory);
+  size = 0;
+}
 
 ////////////////////////////////////////////////////////////////////////////
 // FileIdentity
@@ -186,11 +318,13 @@ CDescriptorOutputBuffer::CDescriptorOutputBuffer() { setp(nullptr, nullptr); }
 
 CDescriptorOutputBuffer::~CDescriptorOutputBuffer() { Discard(); }
 
-void CDescriptorOutputBuffer::Attach(int newFd, bool truncateFirst) {
+void CDescriptorOutputBuffer::Attach(int newFd, Delivery newDelivery) {
   Discard();
   fd = newFd;
-  fTruncatePending = truncateFirst;
+  delivery = newDelivery;
   fFailed = false;
+  fHoldFailed = false;
+  sKeptOutput.clear();
   vBuffer.resize(OutputBufferBytes);  // only files actually opened need one
   setp(vBuffer.data(), vBuffer.data() + vBuffer.size());
 }
@@ -200,26 +334,38 @@ bool CDescriptorOutputBuffer::WriteBuffered() {
   std::size_t left = pptr() - pbase();
   setp(vBuffer.data(), vBuffer.data() + vBuffer.size());
   if (fFailed) return false;
-  if (fTruncatePending && left > 0) {
-    fTruncatePending = false;
-    if (ftruncate(fd, 0) != 0) fFailed = true;
-  }
-  while (left > 0 && !fFailed) {
-    ssize_t written = write(fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      fFailed = true;
-    } else {
-      p += written;
-      left -= std::size_t(written);
-    }
-  }
+  if (!WriteAll(fd, p, left)) fFailed = true;
   return !fFailed;
+}
+
+bool CDescriptorOutputBuffer::HoldBuffered() {
+  const char* p = pbase();
+  std::size_t left = pptr() - pbase();
+  setp(vBuffer.data(), vBuffer.data() + vBuffer.size());
+  if (fFailed) return false;
+  if (!held.Add(p, left)) fFailed = fHoldFailed = true;
+  return !fFailed;
+}
+
+// Writes the held output into the file, at its start or at its end.
+// Nothing reaches the file unless the space for all of it could be
+// reserved. The reservation may extend the file, so the output is written
+// at its place (not appended) and the file then cut to where it ends.
+bool CDescriptorOutputBuffer::DeliverHeld() {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  const off_t start = delivery == Delivery::ReplaceAtClose ? 0 : st.st_size;
+  const off_t end = start + held.Size();
+  if (!ReserveSpace(fd, start, held.Size(), st.st_size)) return false;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) return false;
+  if (lseek(fd, start, SEEK_SET) != start || !held.WriteTo(fd)) return false;
+  return ftruncate(fd, end) == 0;
 }
 
 CDescriptorOutputBuffer::int_type CDescriptorOutputBuffer::overflow(
     int_type c) {
-  if (fd < 0 || !WriteBuffered()) return traits_type::eof();
+  if (fd < 0 || sync() != 0) return traits_type::eof();
   if (!traits_type::eq_int_type(c, traits_type::eof())) {
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
@@ -228,24 +374,30 @@ CDescriptorOutputBuffer::int_type CDescriptorOutputBuffer::overflow(
 }
 
 int CDescriptorOutputBuffer::sync() {
-  return fd >= 0 && WriteBuffered() ? 0 : -1;
+  if (fd < 0) return -1;
+  bool ok = delivery == Delivery::AsItComes ? WriteBuffered() : HoldBuffered();
+  return ok ? 0 : -1;
 }
 
+// A held output that was complete but could not be written into the file
+// is kept in a temporary file rather than lost.
 bool CDescriptorOutputBuffer::Close() {
   if (fd < 0) return !fFailed;
-  WriteBuffered();
-  if (fTruncatePending && !fFailed && ftruncate(fd, 0) != 0) fFailed = true;
-  fTruncatePending = false;
+  if (sync() == 0 && delivery != Delivery::AsItComes && !DeliverHeld())
+    fFailed = true;
   if (close(fd) != 0) fFailed = true;
   fd = -1;
   setp(nullptr, nullptr);
+  if (fFailed && !fHoldFailed && delivery != Delivery::AsItComes)
+    sKeptOutput = held.Keep();
+  held.Clear();
   return !fFailed;
 }
 
 void CDescriptorOutputBuffer::Discard() {
   if (fd >= 0) close(fd);
   fd = -1;
-  fTruncatePending = false;
+  held.Clear();
   setp(nullptr, nullptr);
 }
 
@@ -301,13 +453,38 @@ bool CSafeOutputFile::OpenTruncate() {
 }
 
 bool CSafeOutputFile::OpenNew() {
-  // A dangling symbolic link: create what it names, as a plain open would.
   struct stat st;
-  if (lstat(name.c_str(), &st) == 0) return OpenCreatingInPlace();
-  std::string folder = RealPath(FolderOf(name));
+  if (lstat(name.c_str(), &st) == 0) return OpenThroughDanglingLink();
+  return OpenNewAt(name);
+}
+
+// The file a new file of that name would be, made as a temporary beside it
+// and renamed there at Commit. Where no temporary can be made there, the
+// file is created at once, as a plain open would.
+bool CSafeOutputFile::OpenNewAt(const std::string& path) {
+  std::string folder = RealPath(FolderOf(path));
   if (folder.empty()) return false;
-  std::string target = Join(folder, BaseOf(name));
+  std::string target = Join(folder, BaseOf(path));
   if (FolderWritable(target) && OpenTemporary(target, nullptr)) return true;
+  return OpenCreatingInPlace();
+}
+
+// A symbolic link to a file that does not exist: the file it names, after
+// any further links, is made like a new file, so that it appears only at
+// Commit; the link stays.
+bool CSafeOutputFile::OpenThroughDanglingLink() {
+  std::string path = name;
+  for (int links = 0; links < 40; links++) {
+    char target[4096];
+    ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length < 0 || std::size_t(length) == sizeof target) break;
+    std::string next(target, std::size_t(length));
+    path = next[0] == '/' ? next : Join(FolderOf(path), next);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+      return errno == ENOENT && OpenNewAt(path);
+    if (!S_ISLNK(st.st_mode)) break;  // made meanwhile
+  }
   return OpenCreatingInPlace();
 }
 
@@ -319,8 +496,10 @@ bool CSafeOutputFile::OpenCreatingInPlace() {
 
 // Writes to fd, or, when fd is the program's own standard output or error,
 // to a duplicate of that descriptor: the output then goes on where the
-// program's output stands instead of truncating it or overwriting it.
-bool CSafeOutputFile::OpenInPlace(int fd, bool truncate) {
+// program's output stands instead of truncating it or overwriting it. A
+// regular file gets the output only at Commit (replacing its contents or
+// after them); anything else as it comes.
+bool CSafeOutputFile::OpenInPlace(int fd, bool replace) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int savedErrno = errno;
@@ -329,14 +508,18 @@ bool CSafeOutputFile::OpenInPlace(int fd, bool truncate) {
     return false;
   }
   identity = IdentityOf(st);
+  using Delivery = CDescriptorOutputBuffer::Delivery;
+  Delivery delivery = !S_ISREG(st.st_mode) ? Delivery::AsItComes
+                      : replace            ? Delivery::ReplaceAtClose
+                                           : Delivery::AppendAtClose;
   int own = OwnStreamOf(st);
   if (own >= 0) {
     close(fd);
     fd = fcntl(own, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return false;
-    truncate = false;
+    delivery = Delivery::AsItComes;
   }
-  buffer.Attach(fd, truncate && S_ISREG(st.st_mode));
+  buffer.Attach(fd, delivery);
   return true;
 }
 
@@ -345,18 +528,10 @@ bool CSafeOutputFile::OpenInPlace(int fd, bool truncate) {
 // nothing is left behind then.
 bool CSafeOutputFile::OpenTemporary(const std::string& target,
                                     const struct stat* existing) {
-  int fd;
-  {
-    CSignalBlock block;
-    tempPath =
-        Join(FolderOf(target), "." + BaseOf(target).substr(0, 64) + ".XXXXXX");
-    fd = mkostemp(&tempPath[0], O_CLOEXEC);
-    if (fd < 0) {
-      tempPath.clear();
-      return false;
-    }
-    ListTemporary(tempPath.c_str());
-  }
+  tempPath =
+      Join(FolderOf(target), "." + BaseOf(target).substr(0, 64) + ".XXXXXX");
+  int fd = MakeListedTemporary(tempPath);
+  if (fd < 0) return false;
   bool ready = existing != nullptr ? CopyOwnerAndMode(fd, *existing)
                                    : fchmod(fd, 0666 & ~CurrentUmask()) == 0;
   if (!ready) {
@@ -366,7 +541,7 @@ bool CSafeOutputFile::OpenTemporary(const std::string& target,
   }
   targetPath = target;
   fInPlace = false;
-  buffer.Attach(fd, false);
+  buffer.Attach(fd, CDescriptorOutputBuffer::Delivery::AsItComes);
   return true;
 }
 
@@ -386,13 +561,7 @@ void CSafeOutputFile::ForgetTemporary() {
   tempPath.clear();
 }
 
-// Unlinked before it leaves the list, so an interruption in between cannot
-// leave it behind.
-void CSafeOutputFile::RemoveTemporary() {
-  if (tempPath.empty()) return;
-  unlink(tempPath.c_str());
-  ForgetTemporary();
-}
+void CSafeOutputFile::RemoveTemporary() { RemoveListedTemporary(tempPath); }
 
 bool CSafeOutputFile::Commit() {
   if (state != State::Open) return state == State::Committed && !fFailed;
@@ -415,6 +584,12 @@ void CSafeOutputFile::Abandon() {
   buffer.Discard();
   RemoveTemporary();
   state = State::Abandoned;
+}
+
+void CSafeOutputFile::WriteCommitError(std::ostream& out) const {
+  out << "Error: could not write " << name;
+  if (!KeptOutput().empty()) out << "; the output is kept in " << KeptOutput();
+  out << "\n";
 }
 
 bool CSafeOutputFile::Failed() const {

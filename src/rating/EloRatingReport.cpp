@@ -128,6 +128,5 @@ void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
     return;
   }
   CHtmlReport(data).Write(file.Stream());
-  if (!file.Commit())
-    ReportError(out) << "Error: could not write " << name << "\n";
+  if (!file.Commit()) file.WriteCommitError(ReportError(out));
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,13 +111,13 @@ const TargetCase tTargetCase[] = {
      [](SafeOutputTest& t) { t.Write("old.txt", "old and longer\n"); },
      "old.txt", Truncate, false, "old.txt", "old and longer\n", "new\n",
      "old and longer\n", nullptr},
-    {"file with two hard links is written in place",
+    {"file with two hard links is written in place at commit",
      [](SafeOutputTest& t) {
        t.Write("a.txt", "old and longer\n");
        link(t.Path("a.txt").c_str(), t.Path("b.txt").c_str());
      },
-     "a.txt", Truncate, true, "b.txt", "new\n", "new\n", "old and longer\n",
-     nullptr},
+     "a.txt", Truncate, true, "b.txt", "old and longer\n", "new\n",
+     "old and longer\n", nullptr},
     {"symbolic link: the real file is replaced, the link kept",
      [](SafeOutputTest& t) {
        mkdir(t.Path("real").c_str(), 0755);
@@ -125,11 +126,20 @@ const TargetCase tTargetCase[] = {
      },
      "link.txt", Truncate, false, "real/file.txt", "old\n", "new\n", "old\n",
      "link.txt"},
-    {"append to an existing file",
+    {"dangling links: the file they name appears at commit",
+     [](SafeOutputTest& t) {
+       mkdir(t.Path("real").c_str(), 0755);
+       mkdir(t.Path("sub").c_str(), 0755);
+       symlink("sub/link2.txt", t.Path("link.txt").c_str());
+       symlink("../real/file.txt", t.Path("sub/link2.txt").c_str());
+     },
+     "link.txt", Truncate, false, "real/file.txt", Absent, "new\n", Absent,
+     "sub/link2.txt"},
+    {"append to an existing file at commit",
      [](SafeOutputTest& t) { t.Write("log.txt", "old\n"); }, "log.txt", Append,
-     true, "log.txt", "old\nnew\n", "old\nnew\n", "old\n", nullptr},
+     true, "log.txt", "old\n", "old\nnew\n", "old\n", nullptr},
     {"append creates a new file", [](SafeOutputTest&) {}, "log.txt", Append,
-     true, "log.txt", "new\n", "new\n", "", nullptr},
+     true, "log.txt", "", "new\n", "", nullptr},
 };
 
 TEST_F(SafeOutputTest, CommitAndAbandonOnEachKindOfTarget) {
@@ -183,6 +193,146 @@ TEST_F(SafeOutputTest, DestructorWithoutCommitAbandons) {
   }
   EXPECT_EQ("old\n", Read("old.txt"));
   EXPECT_EQ(std::set<std::string>{"old.txt"}, Entries());
+}
+
+// Sets TMPDIR to a folder of the test while it lives.
+class CTemporaryFolder {
+ public:
+  explicit CTemporaryFolder(const std::string& folder) {
+    const char* old = std::getenv("TMPDIR");
+    fHadOld = old != nullptr;
+    if (fHadOld) sOld = old;
+    mkdir(folder.c_str(), 0700);
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~CTemporaryFolder() {
+    if (fHadOld)
+      setenv("TMPDIR", sOld.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  bool fHadOld = false;
+  std::string sOld;
+};
+
+// Outputs past any buffer (and past what is held in memory) into a file
+// written in place: an abandoned one never reaches the file, a committed one
+// reaches it whole; the temporary file that held it is gone either way.
+TEST_F(SafeOutputTest, LargeOutputReachesAFileWrittenInPlaceOnlyAtCommit) {
+  CTemporaryFolder tmp(Path("tmp"));
+  for (std::size_t size : {200u * 1000u, 3u * 1000u * 1000u}) {
+    SCOPED_TRACE(size);
+    for (auto mode : {Truncate, Append}) {
+      SCOPED_TRACE(mode == Truncate ? "truncate" : "append");
+      const std::string old(size / 2, 'o');  // shorter than the output
+      Write("a.txt", old);
+      unlink(Path("b.txt").c_str());
+      link(Path("a.txt").c_str(), Path("b.txt").c_str());
+      std::string output;
+      for (std::size_t i = 0; output.size() < size; i++)
+        output += "line " + std::to_string(i) + "\n";
+      for (bool commit : {false, true}) {
+        CSafeOutputFile file;
+        ASSERT_TRUE(file.Open(Path("a.txt"), mode));
+        ASSERT_TRUE(file.WritesInPlace());
+        file.Stream() << output;
+        file.Stream().flush();
+        EXPECT_EQ(old, Read("b.txt"));
+        if (commit) {
+          EXPECT_TRUE(file.Commit());
+          EXPECT_TRUE(file.KeptOutput().empty());
+        } else {
+          file.Abandon();
+        }
+        EXPECT_EQ(std::set<std::string>(), Entries("tmp"));
+      }
+      EXPECT_EQ(mode == Truncate ? output : old + output, Read("b.txt"));
+    }
+  }
+}
+
+// The file size limit lowered after the output was held: the file stays as
+// it was and the output is kept in the temporary file that held it, which
+// the error names. An output held in memory that cannot be kept either
+// leaves nothing behind.
+TEST_F(SafeOutputTest, OutputThatCannotBeWrittenIsKept) {
+  Write("a.txt", "old\n");
+  link(Path("a.txt").c_str(), Path("b.txt").c_str());
+  const std::string tmp = Path("tmp"), target = Path("a.txt");
+  struct Case {
+    std::size_t size;
+    bool kept;
+  };
+  for (Case c : {Case{3000000, true}, Case{100000, false}}) {
+    SCOPED_TRACE(c.size);
+    const std::string output(c.size, 'x');
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      CTemporaryFolder folder(tmp);
+      CSafeOutputFile file;
+      if (!file.Open(target)) _exit(1);
+      file.Stream() << output;
+      file.Stream().flush();
+      struct rlimit limit = {50000, 50000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      if (file.Commit() || !file.Failed()) _exit(3);
+      std::ostringstream error;
+      file.WriteCommitError(error);
+      std::ofstream(tmp + "/../error.txt") << error.str();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ("old\n", Read("b.txt"));
+    std::set<std::string> left = Entries("tmp");
+    std::string error = Read("error.txt");
+    if (c.kept) {
+      ASSERT_EQ(1u, left.size());
+      std::string kept = tmp + "/" + *left.begin();
+      EXPECT_EQ("Error: could not write " + target +
+                    "; the output is kept in " + kept + "\n",
+                error);
+      EXPECT_EQ(output, Read("tmp/" + *left.begin()));
+      EXPECT_EQ(0600u, Stat("tmp/" + *left.begin()).st_mode & 07777);
+      unlink(kept.c_str());
+    } else {
+      EXPECT_EQ(std::set<std::string>(), left);
+      EXPECT_EQ("Error: could not write " + target + "\n", error);
+    }
+  }
+}
+
+// The temporary file holding a long output goes like the other temporaries
+// when the program is ended by a signal.
+TEST_F(SafeOutputTest, InterruptionRemovesTheHeldOutput) {
+  Write("a.txt", "old\n");
+  link(Path("a.txt").c_str(), Path("b.txt").c_str());
+  const std::string tmp = Path("tmp"), target = Path("a.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    InstallTemporaryFileCleanup();
+    CTemporaryFolder folder(tmp);
+    CSafeOutputFile file;
+    if (!file.Open(target)) _exit(1);
+    file.Stream() << std::string(3000000, 'x');
+    file.Stream().flush();
+    DIR* d = opendir(tmp.c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    if (entries != 1) _exit(2);  // the output is held in a file there
+    raise(SIGTERM);
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(std::set<std::string>(), Entries("tmp"));
+  EXPECT_EQ("old\n", Read("b.txt"));
 }
 
 TEST_F(SafeOutputTest, ReaderOfTheTargetKeepsTheOldContents) {

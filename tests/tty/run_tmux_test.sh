@@ -5,8 +5,9 @@
 #   run_tmux_test.sh PROGRAM
 # Types "echo hello", recalls it with the Up arrow, ends with "x"; then checks
 # the history file and that a second session recalls the first one's lines
-# (Up arrow, Ctrl-R) and edits a line with the Left arrow; last, that
-# --echo does not repeat a typed line.
+# (Up arrow, Ctrl-R) and edits a line with the Left arrow; that two sessions
+# side by side both keep their lines and a file that is no history file is
+# left alone; last, that --echo does not repeat a typed line.
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -103,6 +104,73 @@ if [ "$(count "ResultSet>echo hello")" -ne 2 ] ||
    [ "$(count "ResultSet>echo world")" -ne 1 ] ||
    [ "$(count "ResultSet>x")" -ne 1 ]; then
   echo "second session: a recalled or mended line is not shown after the prompt:"
+  screen
+  fail=1
+fi
+
+# Two sessions side by side both keep their lines: each line is appended
+# to the file, not the whole history written over it.
+rm -f "$history"
+start
+t new-session -d -s other -x 100 -y 30 \
+  "cd '$scratch' && HOME='$scratch' TERM=xterm '$prog'; sleep 60"
+# Waits (up to 10 s) until the history file has a line $1.
+wait_for_line() {
+  i=0
+  while ! grep -q -x -F -e "$1" "$history" 2>/dev/null; do
+    i=$((i + 1))
+    if [ $i -gt 100 ]; then
+      echo "timed out waiting for '$1' in the history file:"
+      cat "$history"
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+i=0
+until t capture-pane -p -t other | grep -q -F "ResultSet>"; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && { echo "the second session shows no prompt"; exit 1; }
+  sleep 0.1
+done
+t send-keys -t test "echo one" Enter
+wait_for_line 'echo\040one'
+t send-keys -t other "echo two" Enter
+wait_for_line 'echo\040two'
+t send-keys -t test "echo three" Enter
+wait_for_line 'echo\040three'
+t send-keys -t test "x" Enter
+wait_for "[exit 0]" 1
+t send-keys -t other "x" Enter
+i=0
+while [ "$(grep -c -x x "$history")" -lt 2 ]; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && break
+  sleep 0.1
+done
+t kill-session -t other
+if [ "$(cat "$history")" != "$(printf '%s\n' _HiStOrY_V2_ 'echo\040one' \
+     'echo\040two' 'echo\040three' x x)" ]; then
+  echo "two sessions side by side: the history file lacks lines:"
+  cat "$history"
+  fail=1
+fi
+
+# A file the line editor cannot load is left as it is, with a warning.
+i=0
+while [ $i -lt 40 ]; do
+  echo "line $i of something else"
+  i=$((i + 1))
+done > "$history"
+cp "$history" "$scratch/before"
+start
+t send-keys -t test "echo kept" Enter
+wait_for "kept" 1
+t send-keys -t test "x" Enter
+wait_for "[exit 0]" 1
+if ! cmp -s "$history" "$scratch/before" ||
+   ! screen | grep -q -F "Warning: cannot read the history file"; then
+  echo "a file that is no history file was changed or not warned about:"
   screen
   fail=1
 fi
