@@ -9,11 +9,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
 #include "model/CCondensedResults.h"
 #include "model/PlayerGroups.h"
 #include "rating/CEloRatingCUI.h"
 #include "report/CTableWriter.h"
+#include "results/CDecodingInput.h"
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
@@ -220,9 +222,25 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 // empty input, so the summary line still comes. Damaged compressed data is
 // reported just before the summary; the games before the damage stay
 // loaded. A file that fails while being read is reported after the summary.
+// Running out of memory aborts the command, naming the file.
 void CResultSetCUI::ReadPGNFile(const std::string& path,
                                 const std::string& shownName,
                                 std::ostream& out) {
+  try {
+    ReadPGNFileOrThrow(path, shownName, out);
+  } catch (const CDecoderOutOfMemory& failure) {
+    std::string reason = "out of memory reading " + shownName;
+    if (!failure.GetDetail().empty())
+      reason += " (" + failure.GetDetail() + ")";
+    throw CCommandAbort(reason);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory reading " + shownName);
+  }
+}
+
+void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
+                                       const std::string& shownName,
+                                       std::ostream& out) {
   CPGNFile file;
   if (!file.Open(path))
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
@@ -243,12 +261,28 @@ void CResultSetCUI::ReadPGNFile(const std::string& path,
     ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
 }
 
+// A readpgn that aborts (out of memory, interrupted) loads nothing: the
+// games and names of every file it read are dropped, their memory given
+// back, and the abort goes on to the command line.
+void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
+  const unsigned games = rs.GetGames(), players = rs.GetPlayers();
+  const std::size_t names = vName.size();
+  try {
+    ReadPGNFiles(fileName, out);
+  } catch (...) {
+    rs.Truncate(games, players);
+    vName.resize(names);
+    vName.shrink_to_fit();
+    throw;
+  }
+}
+
 // The blanks that a command line leaves before a redirection are part of
 // the name; a name that cannot be found is tried again without them. A
 // name that is no file but holds a wildcard reads every file it matches,
 // in order, as one readpgn per file. When one of the files is what an
 // output redirection is writing, none is read.
-void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
+void CResultSetCUI::ReadPGNFiles(const char* fileName, std::ostream& out) {
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
   struct stat status;
