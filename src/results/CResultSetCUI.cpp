@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <sstream>
 
 #include "base/CommandAbort.h"
@@ -130,8 +132,14 @@ void CResultSetCUI::PackPlayers() { rs.PackPlayers(vName); }
 
 // Opens the rating interface over these results and runs it until it closes.
 void CResultSetCUI::OpenEloRating(std::istream& in, std::ostream& out) {
-  CEloRatingCUI cui(rs, vName, this, Modal);
-  cui.MainLoop(in, out);
+  std::unique_ptr<CEloRatingCUI> pRating;
+  try {
+    pRating = std::make_unique<CEloRatingCUI>(rs, vName, this, Modal);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory opening the rating interface over " +
+                        std::to_string(rs.GetGames()) + " games");
+  }
+  pRating->MainLoop(in, out);
 }
 
 void CResultSetCUI::ListNames(std::ostream& out) const {

@@ -108,6 +108,25 @@ readpgn $bomb > kept.txt"
   fi
 done
 
+# The covariance of 10,000 players takes four matrices of 800 MB: covariance
+# and los fail, and the ratings and their intervals stay those of mm.
+awk 'BEGIN {
+  for (i = 0; i < 10000; i++) {
+    printf "[White \"p%d\"][Black \"p%d\"][Result \"%s\"] *\n", i, (i + 1) % 10000, i % 3 ? "1-0" : "1/2-1/2"
+    printf "[White \"p%d\"][Black \"p%d\"][Result \"0-1\"] *\n", i, (i * 7 + 3) % 10000
+  }
+}' > many.pgn
+unclocked() { grep -v -e '^Error: ' -e '^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'; }
+printf 'readpgn many.pgn\nelo\nmm\nratings\n' | "$prog" -q 2> /dev/null | unclocked > ratings.expected
+printf 'readpgn missing.pgn\nreadpgn many.pgn\nelo\nmm\ncovariance\nlos 0 3\nratings\n' |
+  prlimit --as=1000000000 "$prog" -q > out 2> err
+status=$?
+[ $status -eq 1 ] || fail "covariance: status $status, expected 1"
+where=$(stream_of "could not open PGN file: missing.pgn")
+[ "$(grep -c '^Error: out of memory computing the covariance of 10000 players$' $where)" -eq 2 ] ||
+  fail "covariance: not two 'Error: out of memory computing the covariance of 10000 players' on std$where"
+unclocked < out | cmp -s - ratings.expected || fail "covariance: the ratings changed"
+
 # Under --bail the run ends at the failed readpgn.
 prlimit --as=$limit "$prog" -q --bail -p small.pgn -p $first -e players > out 2> err
 status=$?
