@@ -8,15 +8,16 @@
 
 CMatrix::CMatrix(int rows, int columns) { SetSize(rows, columns); }
 
+// A size whose memory cannot be had leaves the matrix empty (0 x 0).
 void CMatrix::SetSize(int rows, int columns) {
+  pdData.reset();
+  Size = Rows = Columns = 0;
+  if (rows > 0 && columns > 0) {
+    pdData.reset(new double[size_t(rows) * size_t(columns)]);
+    Size = rows * columns;
+  }
   Rows = rows;
   Columns = columns;
-  pdData.reset();
-  Size = 0;
-  if (rows > 0 && columns > 0) {
-    Size = rows * columns;
-    pdData.reset(new double[size_t(Size)]);
-  }
 }
 
 namespace {

@@ -11,7 +11,8 @@ class CMatrix {
   CMatrix& operator=(const CMatrix&) = delete;
 
   // Drops the contents, even when the shape stays; elements are left
-  // uninitialised.
+  // uninitialised. When the memory cannot be had (std::bad_alloc) the
+  // matrix is left empty, 0 x 0.
   void SetSize(int rows, int columns);
   int GetRows() const { return Rows; }
   int GetColumns() const { return Columns; }

@@ -297,6 +297,17 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   reader.ReadInt("d", d);
   if (Refused(reader, out)) return;
   WarnIfDisconnected();
+  CSavedRatings saved = SaveRatings();
+  try {
+    RunMinorizationMaximization(a, d, out);
+  } catch (...) {
+    RestoreRatings(saved);
+    throw;
+  }
+}
+
+void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
+                                                std::ostream& out) {
   CStopwatch stopwatch;
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
@@ -312,17 +323,28 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
 }
 
 // The ELOstat method rates real games only: the prior is taken off for the
-// fit and its intervals, and put back afterwards.
+// fit and its intervals, and put back afterwards, the fit aborted or not.
 void CEloRatingCUI::FitELOstat(std::ostream& out) {
   WarnIfDisconnected();
+  CSavedRatings saved = SaveRatings();
   CondensedResults.AddPrior(-Prior);
+  try {
+    RunELOstat(out);
+  } catch (...) {
+    CondensedResults.AddPrior(Prior);
+    RestoreRatings(saved);
+    throw;
+  }
+  CondensedResults.AddPrior(Prior);
+}
+
+void CEloRatingCUI::RunELOstat(std::ostream& out) {
   CStopwatch stopwatch;
   const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   WriteElapsed(stopwatch, out);
   WarnIfNotConverged("elostat", outcome, true);
   fRated = true;
-  CondensedResults.AddPrior(Prior);
   fCovariance = 0;
   EloScale = 1;
   SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
@@ -378,6 +400,30 @@ void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
                                       double confidence) {
   Method = method;
   IntervalConfidence = confidence;
+}
+
+CEloRatingCUI::CSavedRatings CEloRatingCUI::SaveRatings() const {
+  return {Model.velo,         vLower,        vUpper,
+          Model.eloAdvantage, Model.eloDraw, EloScale,
+          IntervalConfidence, fCovariance,   fAdvantageFitted,
+          fDrawFitted,        fRated,        Method};
+}
+
+// Swaps the saved values back: nothing is allocated, as this may follow a
+// failed allocation.
+void CEloRatingCUI::RestoreRatings(CSavedRatings& saved) {
+  Model.velo.swap(saved.velo);
+  vLower.swap(saved.vLower);
+  vUpper.swap(saved.vUpper);
+  Model.eloAdvantage = saved.eloAdvantage;
+  Model.eloDraw = saved.eloDraw;
+  EloScale = saved.EloScale;
+  IntervalConfidence = saved.IntervalConfidence;
+  fCovariance = saved.fCovariance;
+  fAdvantageFitted = saved.fAdvantageFitted;
+  fDrawFitted = saved.fDrawFitted;
+  fRated = saved.fRated;
+  Method = saved.Method;
 }
 
 ////////////////////////////////////////////////////////////////////////////

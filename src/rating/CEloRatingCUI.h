@@ -71,6 +71,18 @@ class CEloRatingCUI : public CConsoleUI {
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 
+  // What a fit or an interval command changes, kept to be put back when
+  // the command aborts (out of memory, interrupted).
+  struct CSavedRatings {
+    std::vector<double> velo, vLower, vUpper;
+    double eloAdvantage, eloDraw, EloScale, IntervalConfidence;
+    int fCovariance;
+    bool fAdvantageFitted, fDrawFitted, fRated;
+    IntervalMethod Method;
+  };
+  CSavedRatings SaveRatings() const;
+  void RestoreRatings(CSavedRatings& saved);
+
   int GetPlayers() const { return CondensedResults.GetPlayers(); }
   double DisplayedRating(int player) const {
     return Model.velo[player] * EloScale + EloOffset;
@@ -101,7 +113,9 @@ class CEloRatingCUI : public CConsoleUI {
 
   // Fits
   void FitMinorizationMaximization(const char* parameters, std::ostream& out);
+  void RunMinorizationMaximization(int a, int d, std::ostream& out);
   void FitELOstat(std::ostream& out);
+  void RunELOstat(std::ostream& out);
   void ComputeVariance();
 
   // Listings
@@ -115,12 +129,14 @@ class CEloRatingCUI : public CConsoleUI {
   bool ReadPlayer(const char* parameters, int& p, std::ostream& out) const;
   bool CheckDistributionSettings(std::ostream& out);
   bool CheckCovarianceSize(std::ostream& out);
+  void ComputeCovarianceOrAbort();
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
                         std::ostream& out);
   void ComputeCovarianceIntervals(std::ostream& out);
   void ComputeExactDist(const char* parameters, std::istream& in,
                         std::ostream& out);
+  void RunExactDist(int p, std::istream& in, std::ostream& out);
   void ComputeJointDist(const char* parameters, std::istream& in,
                         std::ostream& out);
   void ShowParameterDist(const CCDistribution& distribution, std::istream& in,
@@ -131,6 +147,7 @@ class CEloRatingCUI : public CConsoleUI {
 
   // Report
   void WriteHtmlReport(const char* parameters, std::ostream& out);
+  void WriteHtmlReportFile(const std::string& name, std::ostream& out);
 
   // Tournament prediction
   void OpenPrediction(std::istream& in, std::ostream& out);

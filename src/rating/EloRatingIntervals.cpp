@@ -4,9 +4,12 @@
 #include <cmath>
 #include <ctime>
 #include <iomanip>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
+#include "base/CommandAbort.h"
 #include "console/CTime.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
@@ -90,12 +93,27 @@ bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   return false;
 }
 
+// The covariance and the likelihood of superiority into the model. When
+// their memory cannot be had both are dropped (los computes them again)
+// and the command aborts.
+void CEloRatingCUI::ComputeCovarianceOrAbort() {
+  try {
+    Model.ComputeCovariance();
+    Model.ComputeLikelihoodOfSuperiority();
+  } catch (const std::bad_alloc&) {
+    Model.mCovariance.SetSize(0, 0);
+    Model.mLOS.SetSize(0, 0);
+    fCovariance = 0;
+    throw CCommandAbort("out of memory computing the covariance of " +
+                        std::to_string(GetPlayers()) + " players");
+  }
+}
+
 // Players of separate groups get intervals from their own group's games.
 void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
   if (!CheckCovarianceSize(out)) return;
   WarnIfDisconnected();
-  Model.ComputeCovariance();
-  Model.ComputeLikelihoodOfSuperiority();
+  ComputeCovarianceOrAbort();
   const double k = NormInv(Confidence);
   for (int i = 0; i < GetPlayers(); i++)
     vLower[i] = vUpper[i] = k * std::sqrt(Model.mCovariance.Element(i, i));
@@ -112,6 +130,16 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
   if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
     return;
   WarnIfDisconnected();
+  CSavedRatings saved = SaveRatings();
+  try {
+    RunExactDist(p, in, out);
+  } catch (...) {
+    RestoreRatings(saved);
+    throw;
+  }
+}
+
+void CEloRatingCUI::RunExactDist(int p, std::istream& in, std::ostream& out) {
   std::ostream& remarks = RemarkStream(out);
   std::ostream& counter = GetRunContext().ProgressStream(remarks);
   const CStopwatch stopwatch;
@@ -150,11 +178,19 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
   }
   WarnIfDisconnected();
   const CStopwatch stopwatch;
-  CDistributionCollection collection(GetPlayers(), Resolution, MinElo, MaxElo);
-  {
-    CJointBayesian joint(ResultSet, collection, Model);
+  std::unique_ptr<CDistributionCollection> pCollection;
+  try {
+    pCollection =
+        std::make_unique<CDistributionCollection>(GetPlayers(), Resolution,
+                                                  MinElo, MaxElo);
+    CJointBayesian joint(ResultSet, *pCollection, Model);
     joint.RunComputation();
+  } catch (const std::bad_alloc&) {
+    pCollection.reset();
+    throw CCommandAbort("out of memory computing the joint distribution of " +
+                        std::to_string(GetPlayers()) + " players");
   }
+  const CDistributionCollection& collection = *pCollection;
   WriteElapsed(stopwatch, out);
   for (int i = GetPlayers(); --i >= 0;) {
     SetInterval(i, collection.GetDistribution(i));
@@ -203,10 +239,7 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
   std::ostream& remarks = RemarkStream(out);
   if (Refused(reader, remarks) || !CheckCovarianceSize(remarks)) return;
   WarnIfDisconnected();
-  if (!fCovariance) {
-    Model.ComputeCovariance();
-    Model.ComputeLikelihoodOfSuperiority();
-  }
+  if (!fCovariance) ComputeCovarianceOrAbort();
 
   int digits = 1;
   if (w < 2)

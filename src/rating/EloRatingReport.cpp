@@ -1,8 +1,10 @@
 // The report command of the rating interface: the list, the model and the
 // likelihood of superiority of the leaders as one HTML page.
 #include <algorithm>
+#include <new>
 #include <string>
 
+#include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
 #include "console/CSafeOutputFile.h"
 #include "model/CMatrix.h"
@@ -114,6 +116,17 @@ void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
     ReportError(out) << "Error: report needs the name of the file to write\n";
     return;
   }
+  // The covariance of the report, the page and the file are dropped when
+  // their memory cannot be had; the file is then left as it was.
+  try {
+    WriteHtmlReportFile(name, out);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory writing the report " + name);
+  }
+}
+
+void CEloRatingCUI::WriteHtmlReportFile(const std::string& name,
+                                        std::ostream& out) {
   const CHtmlReportData data = ReportData();
   CSafeOutputFile file;
   if (!file.Open(name)) {

@@ -2,28 +2,46 @@
 // frame (zstd) up to the end of the file: parallel compressors write many.
 // The input is finished only when it ends exactly after a complete member;
 // data that ends inside one, or bytes after the last one that do not start
-// another, are damage.
+// another, are damage. Memory that a decoder cannot allocate, or that is
+// above its limit, is no damage: it is reported as such.
 #include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
+
+#include <cstring>
+#include <string>
 
 #include "results/CDecodingInput.h"
 
 namespace {
 using Status = CDecoder::Status;
 
+uint64_t MiB(uint64_t bytes) { return bytes >> 20; }
+
+// "its xz dictionary of 1536 MiB is above the limit of 128 MiB"; the size
+// left out when it is not known (0).
+std::string AboveLimit(const char* what, uint64_t size) {
+  std::string detail = std::string("its ") + what;
+  if (size > 0) detail += " of " + std::to_string(MiB(size)) + " MiB";
+  return detail + " is above the limit of " +
+         std::to_string(MiB(CDecoder::MaxWindow)) + " MiB";
+}
+
 class CGzipDecoder : public CDecoder {
  public:
   CGzipDecoder() : Stream() {
-    Ready = inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK;
+    const int result = inflateInit2(&Stream, 16 + MAX_WBITS);
+    Ready = result == Z_OK;
+    fNoMemory = result == Z_MEM_ERROR;
   }
   ~CGzipDecoder() override { inflateEnd(&Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
                 unsigned char* out, std::size_t outSize, std::size_t& made,
                 bool inputEnded) override {
-    if (!Ready) return Status::Damaged;
+    if (!Ready) return fNoMemory ? Status::OutOfMemory : Status::Damaged;
     Stream.next_in = const_cast<unsigned char*>(in);
     Stream.avail_in = uInt(inSize);
     Stream.next_out = out;
@@ -46,6 +64,9 @@ class CGzipDecoder : public CDecoder {
       } else if (result == Z_BUF_ERROR) {
         if (Stream.avail_in == 0 && inputEnded) status = Status::Damaged;
         break;
+      } else if (result == Z_MEM_ERROR) {
+        status = Status::OutOfMemory;
+        break;
       } else if (result != Z_OK) {
         status = Status::Damaged;
         break;
@@ -59,20 +80,19 @@ class CGzipDecoder : public CDecoder {
  private:
   z_stream Stream;
   bool Ready;
+  bool fNoMemory;
   bool fInMember = false;
 };
 
 class CBzip2Decoder : public CDecoder {
  public:
-  CBzip2Decoder() : Stream() {
-    Ready = BZ2_bzDecompressInit(&Stream, 0, 0) == BZ_OK;
-  }
+  CBzip2Decoder() : Stream() { Init(); }
   ~CBzip2Decoder() override { BZ2_bzDecompressEnd(&Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
                 unsigned char* out, std::size_t outSize, std::size_t& made,
                 bool inputEnded) override {
-    if (!Ready) return Status::Damaged;
+    if (!Ready) return fNoMemory ? Status::OutOfMemory : Status::Damaged;
     Stream.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
     Stream.avail_in = unsigned(inSize);
     Stream.next_out = reinterpret_cast<char*>(out);
@@ -92,10 +112,13 @@ class CBzip2Decoder : public CDecoder {
       int result = BZ2_bzDecompress(&Stream);
       if (result == BZ_STREAM_END) {
         if (!Restart()) {
-          status = Status::Damaged;
+          status = fNoMemory ? Status::OutOfMemory : Status::Damaged;
           break;
         }
         fInStream = false;
+      } else if (result == BZ_MEM_ERROR) {
+        status = Status::OutOfMemory;
+        break;
       } else if (result != BZ_OK) {
         status = Status::Damaged;
         break;
@@ -111,8 +134,16 @@ class CBzip2Decoder : public CDecoder {
 
  private:
   bz_stream Stream;
-  bool Ready;
+  bool Ready = false;
+  bool fNoMemory = false;
   bool fInStream = false;
+
+  bool Init() {
+    const int result = BZ2_bzDecompressInit(&Stream, 0, 0);
+    Ready = result == BZ_OK;
+    fNoMemory = result == BZ_MEM_ERROR;
+    return Ready;
+  }
 
   // A new stream may follow: start afresh, keeping the buffers.
   bool Restart() {
@@ -123,23 +154,27 @@ class CBzip2Decoder : public CDecoder {
     next.avail_out = Stream.avail_out;
     BZ2_bzDecompressEnd(&Stream);
     Stream = next;
-    Ready = BZ2_bzDecompressInit(&Stream, 0, 0) == BZ_OK;
-    return Ready;
+    return Init();
   }
 };
 
 class CXzDecoder : public CDecoder {
  public:
+  // The limit leaves room for the decoder's own state beside a dictionary
+  // of MaxWindow.
   CXzDecoder() : Stream(LZMA_STREAM_INIT) {
-    Ready =
-        lzma_stream_decoder(&Stream, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+    const lzma_ret result =
+        lzma_stream_decoder(&Stream, CDecoder::MaxWindow + (1 << 20),
+                            LZMA_CONCATENATED);
+    Ready = result == LZMA_OK;
+    fNoMemory = result == LZMA_MEM_ERROR;
   }
   ~CXzDecoder() override { lzma_end(&Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
                 unsigned char* out, std::size_t outSize, std::size_t& made,
                 bool inputEnded) override {
-    if (!Ready) return Status::Damaged;
+    if (!Ready) return fNoMemory ? Status::OutOfMemory : Status::Damaged;
     Stream.next_in = in;
     Stream.avail_in = inSize;
     Stream.next_out = out;
@@ -152,6 +187,12 @@ class CXzDecoder : public CDecoder {
         status = Status::Finished;
         break;
       }
+      if (result == LZMA_MEM_ERROR || result == LZMA_MEMLIMIT_ERROR) {
+        // The memory the next block needs: its dictionary, mostly.
+        if (result == LZMA_MEMLIMIT_ERROR) Needed = lzma_memusage(&Stream);
+        status = Status::OutOfMemory;
+        break;
+      }
       if (result != LZMA_OK) {
         status = Status::Damaged;
         break;
@@ -162,22 +203,30 @@ class CXzDecoder : public CDecoder {
     return status;
   }
 
+  std::string MemoryDetail() const override {
+    return Needed > 0 ? AboveLimit("xz dictionary", Needed) : "";
+  }
+
  private:
   lzma_stream Stream;
   bool Ready;
+  bool fNoMemory;
+  uint64_t Needed = 0;  // above the limit
 };
 
 class CZstdDecoder : public CDecoder {
  public:
   CZstdDecoder() : Stream(ZSTD_createDStream()) {
-    if (Stream != nullptr) ZSTD_initDStream(Stream);
+    if (Stream == nullptr) return;
+    ZSTD_initDStream(Stream);
+    ZSTD_DCtx_setParameter(Stream, ZSTD_d_windowLogMax, WindowLogMax);
   }
   ~CZstdDecoder() override { ZSTD_freeDStream(Stream); }
 
   Status Decode(const unsigned char* in, std::size_t inSize, std::size_t& used,
                 unsigned char* out, std::size_t outSize, std::size_t& made,
                 bool inputEnded) override {
-    if (Stream == nullptr) return Status::Damaged;
+    if (Stream == nullptr) return Status::OutOfMemory;
     ZSTD_inBuffer input = {in, inSize, 0};
     ZSTD_outBuffer output = {out, outSize, 0};
     Status status = Status::Going;
@@ -192,7 +241,14 @@ class CZstdDecoder : public CDecoder {
       std::size_t inBefore = input.pos, outBefore = output.pos;
       std::size_t result = ZSTD_decompressStream(Stream, &output, &input);
       if (ZSTD_isError(result)) {
-        status = Status::Damaged;
+        const ZSTD_ErrorCode code = ZSTD_getErrorCode(result);
+        if (code == ZSTD_error_frameParameter_windowTooLarge) {
+          Window = fInFrame ? 0 : WindowSize(in + inBefore, inSize - inBefore);
+          fWindowTooLarge = true;
+        }
+        status = fWindowTooLarge || code == ZSTD_error_memory_allocation
+                     ? Status::OutOfMemory
+                     : Status::Damaged;
         break;
       }
       fInFrame = result != 0;  // 0: a frame is complete and flushed
@@ -206,9 +262,41 @@ class CZstdDecoder : public CDecoder {
     return status;
   }
 
+  std::string MemoryDetail() const override {
+    return fWindowTooLarge ? AboveLimit("zstd window", Window) : "";
+  }
+
  private:
+  static constexpr int WindowLogMax = 27;
+  static_assert(uint64_t(1) << WindowLogMax == CDecoder::MaxWindow);
+
   ZSTD_DStream* Stream;
   bool fInFrame = false;
+  bool fWindowTooLarge = false;
+  uint64_t Window = 0;  // the window asked for, when known
+
+  // The window size in a frame header at the start of [frame, frame +
+  // size), or 0 when the header is not all there.
+  static uint64_t WindowSize(const unsigned char* frame, std::size_t size) {
+    const unsigned char magic[] = {0x28, 0xb5, 0x2f, 0xfd};
+    if (size < 6 || std::memcmp(frame, magic, 4) != 0) return 0;
+    const unsigned descriptor = frame[4];
+    if ((descriptor & 0x20) == 0) {  // a window descriptor follows
+      const unsigned exponent = frame[5] >> 3, mantissa = frame[5] & 7;
+      const uint64_t base = uint64_t(1) << (10 + exponent);
+      return base + base / 8 * mantissa;
+    }
+    // A single segment: the window is the content size.
+    const std::size_t dictionaryBytes[] = {0, 1, 2, 4};
+    const std::size_t sizeBytes[] = {1, 2, 4, 8};
+    const std::size_t start = 5 + dictionaryBytes[descriptor & 3];
+    const std::size_t length = sizeBytes[descriptor >> 6];
+    if (size < start + length) return 0;
+    uint64_t content = 0;
+    for (std::size_t i = length; i-- > 0;)
+      content = content << 8 | frame[start + i];
+    return length == 2 ? content + 256 : content;
+  }
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 CDecodingInput::CDecodingInput(int descriptor, std::vector<unsigned char> head,
                                std::unique_ptr<CDecoder> decoder)
@@ -16,7 +17,12 @@ CDecodingInput::CDecodingInput(int descriptor, std::vector<unsigned char> head,
     block.data.reset(new unsigned char[BlockSize]);
     Free.push_back(std::move(block));
   }
-  Reader = std::thread(&CDecodingInput::Decode, this);
+  // Under an address-space limit a thread's stack may not be had.
+  try {
+    Reader = std::thread(&CDecodingInput::Decode, this);
+  } catch (const std::system_error&) {
+    throw std::bad_alloc();
+  }
 }
 
 CDecodingInput::~CDecodingInput() {
@@ -39,7 +45,10 @@ std::size_t CDecodingInput::Read(char* buffer, std::size_t room) {
       Changed.wait(guard, [this] { return !Filled.empty() || fFinished; });
       Current = Block();
       CurrentRead = 0;
-      if (Filled.empty()) break;  // the input has ended
+      if (Filled.empty()) {  // the input has ended
+        if (Failure) std::rethrow_exception(Failure);
+        break;
+      }
       Current = std::move(Filled.front());
       Filled.pop_front();
       continue;
@@ -71,9 +80,24 @@ void CDecodingInput::Deliver(Block& block, bool last) {
   Changed.notify_all();
 }
 
-// The reader thread: fills free blocks with decoded text until the data
-// ends, is found damaged, or cannot be read.
+// The reader thread. Whatever it throws (out of memory) ends the input and
+// is thrown again on the reading side, once the blocks before are read.
 void CDecodingInput::Decode() {
+  try {
+    DecodeBlocks();
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Failure = std::current_exception();
+      fFinished = true;
+    }
+    Changed.notify_all();
+  }
+}
+
+// Fills free blocks with decoded text until the data ends, is found
+// damaged, or cannot be read, or the decoder runs out of memory.
+void CDecodingInput::DecodeBlocks() {
   std::vector<unsigned char> input(
       std::max(std::size_t(InputSize), Head.size()));
   std::copy(Head.begin(), Head.end(), input.begin());
@@ -111,6 +135,11 @@ void CDecodingInput::Decode() {
         status = CDecoder::Status::Damaged;
     }
     if (status == CDecoder::Status::Damaged) fDamaged = true;
+    if (status == CDecoder::Status::OutOfMemory) {
+      CDecoderOutOfMemory failure(pDecoder->MemoryDetail());
+      std::lock_guard<std::mutex> guard(Lock);
+      Failure = std::make_exception_ptr(failure);
+    }
     Deliver(block, status != CDecoder::Status::Going);
   }
 }

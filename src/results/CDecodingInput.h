@@ -9,26 +9,55 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "results/CPGNInput.h"
 
+// Decoding a file ran out of memory: the memory it needs could not be
+// allocated, or is more than a decoder may take (a header can ask for
+// gigabytes). The detail says which, when known.
+class CDecoderOutOfMemory : public std::bad_alloc {
+ public:
+  explicit CDecoderOutOfMemory(std::string detail)
+      : Detail(std::move(detail)) {}
+  const char* what() const noexcept override {
+    return "out of memory decoding";
+  }
+  // E.g. "its xz dictionary of 1536 MiB is above the limit of 128 MiB";
+  // empty when the memory merely could not be allocated.
+  const std::string& GetDetail() const { return Detail; }
+
+ private:
+  std::string Detail;
+};
+
 // One compressed format's decoder, fed the file's bytes in pieces.
 class CDecoder {
  public:
-  enum class Status { Going, Finished, Damaged };
+  // The dictionary (xz) or window (zstd) a decoder may allocate, whatever
+  // the file's header asks for: the most that zstd accepts by default,
+  // twice the largest that xz's presets use.
+  static constexpr uint64_t MaxWindow = uint64_t(128) << 20;
+
+  enum class Status { Going, Finished, Damaged, OutOfMemory };
   virtual ~CDecoder() = default;
   // Decodes from [in, in + inSize) into [out, out + outSize) and tells how
   // much of each it used. inputEnded: no byte follows the given ones.
   // Finished once the input has ended exactly after a complete member
-  // (stream, frame); Damaged when the data is wrong or cut short.
+  // (stream, frame); Damaged when the data is wrong or cut short;
+  // OutOfMemory when the decoder cannot get the memory it needs.
   virtual Status Decode(const unsigned char* in, std::size_t inSize,
                         std::size_t& used, unsigned char* out,
                         std::size_t outSize, std::size_t& made,
                         bool inputEnded) = 0;
+  // After OutOfMemory: the detail of CDecoderOutOfMemory.
+  virtual std::string MemoryDetail() const { return ""; }
 
   static std::unique_ptr<CDecoder> Gzip();
   static std::unique_ptr<CDecoder> Bzip2();
@@ -41,11 +70,14 @@ class CDecodingInput : public CPGNInput {
   enum { BlockSize = 1 << 20, Blocks = 4, InputSize = 1 << 18 };
 
   // Decodes the open file descriptor (not closed here), whose first bytes
-  // were already read into head.
+  // were already read into head. Throws std::bad_alloc when the blocks or
+  // the reader thread cannot be had.
   CDecodingInput(int descriptor, std::vector<unsigned char> head,
                  std::unique_ptr<CDecoder> decoder);
   ~CDecodingInput() override;
 
+  // Throws what the reader thread ran into: CDecoderOutOfMemory when the
+  // decoder ran out of memory, std::bad_alloc and the like as thrown there.
   std::size_t Read(char* buffer, std::size_t room) override;
 
   // Valid once Read has returned 0.
@@ -77,10 +109,13 @@ class CDecodingInput : public CPGNInput {
   bool fReadFailed = false;
   bool fDamaged = false;
   uint64_t Decoded = 0;
+  // What ended the reader thread instead, given to the reading side.
+  std::exception_ptr Failure;
 
   std::thread Reader;
 
   void Decode();
+  void DecodeBlocks();
   bool TakeFreeBlock(Block& block);
   void Deliver(Block& block, bool last);
 };

@@ -48,6 +48,14 @@ void CResultSet::Reset() {
   Players = 0;
 }
 
+void CResultSet::Truncate(unsigned games, unsigned players) {
+  for (std::vector<uint32_t>* v : {&vWhite, &vBlack, &vResult}) {
+    v->resize(std::min(std::size_t(games), v->size()));
+    v->shrink_to_fit();
+  }
+  Players = players;
+}
+
 std::vector<uint32_t> CResultSet::CountGamesPerPlayer() const {
   std::vector<uint32_t> count(Players, 0);
   for (unsigned k = 0; k < GetGames(); k++) {

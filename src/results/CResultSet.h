@@ -24,6 +24,9 @@ class CResultSet {
   void RemoveGame(int i);
   unsigned CountGames(unsigned player) const;
   void Reset();
+  // Back to the first `games` games, with `players` players as before they
+  // were appended; the memory of the games dropped is given back.
+  void Truncate(unsigned games, unsigned players);
 
   // Removes every game of the player as RemoveGame would, from the last
   // game down; the player keeps its number.

@@ -7,13 +7,17 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <sstream>
 
+#include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
 #include "model/CCondensedResults.h"
 #include "model/PlayerGroups.h"
 #include "rating/CEloRatingCUI.h"
 #include "report/CTableWriter.h"
+#include "results/CDecodingInput.h"
 #include "results/CPGN.h"
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
@@ -128,8 +132,14 @@ void CResultSetCUI::PackPlayers() { rs.PackPlayers(vName); }
 
 // Opens the rating interface over these results and runs it until it closes.
 void CResultSetCUI::OpenEloRating(std::istream& in, std::ostream& out) {
-  CEloRatingCUI cui(rs, vName, this, Modal);
-  cui.MainLoop(in, out);
+  std::unique_ptr<CEloRatingCUI> pRating;
+  try {
+    pRating = std::make_unique<CEloRatingCUI>(rs, vName, this, Modal);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory opening the rating interface over " +
+                        std::to_string(rs.GetGames()) + " games");
+  }
+  pRating->MainLoop(in, out);
 }
 
 void CResultSetCUI::ListNames(std::ostream& out) const {
@@ -220,9 +230,25 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 // empty input, so the summary line still comes. Damaged compressed data is
 // reported just before the summary; the games before the damage stay
 // loaded. A file that fails while being read is reported after the summary.
+// Running out of memory aborts the command, naming the file.
 void CResultSetCUI::ReadPGNFile(const std::string& path,
                                 const std::string& shownName,
                                 std::ostream& out) {
+  try {
+    ReadPGNFileOrThrow(path, shownName, out);
+  } catch (const CDecoderOutOfMemory& failure) {
+    std::string reason = "out of memory reading " + shownName;
+    if (!failure.GetDetail().empty())
+      reason += " (" + failure.GetDetail() + ")";
+    throw CCommandAbort(reason);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory reading " + shownName);
+  }
+}
+
+void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
+                                       const std::string& shownName,
+                                       std::ostream& out) {
   CPGNFile file;
   if (!file.Open(path))
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
@@ -261,12 +287,30 @@ int CResultSetCUI::ProcessPgnFile(const char* fileName, std::istream&,
   return 0;
 }
 
-// A name that is no file but holds a wildcard reads every file it matches,
-// in order, as one readpgn per file. When one of the files is what an
-// output redirection is writing, none is read.
+// A readpgn that aborts (out of memory, interrupted) loads nothing: the
+// games and names of every file it read are dropped, their memory given
+// back, and the abort goes on to the command line.
 void CResultSetCUI::ReadPGNFiles(const std::string& name,
                                  const std::string& shownName,
                                  std::ostream& out) {
+  const unsigned games = rs.GetGames(), players = rs.GetPlayers();
+  const std::size_t names = vName.size();
+  try {
+    ReadMatchingPGNFiles(name, shownName, out);
+  } catch (...) {
+    rs.Truncate(games, players);
+    vName.resize(names);
+    vName.shrink_to_fit();
+    throw;
+  }
+}
+
+// A name that is no file but holds a wildcard reads every file it matches,
+// in order, as one readpgn per file. When one of the files is what an
+// output redirection is writing, none is read.
+void CResultSetCUI::ReadMatchingPGNFiles(const std::string& name,
+                                         const std::string& shownName,
+                                         std::ostream& out) {
   if (name.empty()) {
     ReportError(out) << "Error: readpgn needs the name of a PGN file\n";
     return;

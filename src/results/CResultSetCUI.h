@@ -40,6 +40,10 @@ class CResultSetCUI : public CConsoleUI {
   void ReadPGN(const char* fileName, std::ostream& out);
   void ReadPGNFiles(const std::string& name, const std::string& shownName,
                     std::ostream& out);
+  void ReadMatchingPGNFiles(const std::string& name,
+                            const std::string& shownName, std::ostream& out);
+  void ReadPGNFileOrThrow(const std::string& path, const std::string& shownName,
+                          std::ostream& out);
   void ReadPGNFile(const std::string& path, const std::string& shownName,
                    std::ostream& out);
   void WritePGN(std::ostream& out) const;

@@ -77,8 +77,9 @@ void SkipMovetext(CPGNLex& lex, const CSTR& str) {
 }
 
 // One line, written in a single piece: standard error is unbuffered.
-void WriteProgress(std::ostream& progress, unsigned loaded,
-                   unsigned long ignored, char end) {
+// Returns its length.
+int WriteProgress(std::ostream& progress, unsigned loaded,
+                  unsigned long ignored, char end) {
   char line[128];
   int length =
       std::snprintf(line, sizeof line,
@@ -86,6 +87,16 @@ void WriteProgress(std::ostream& progress, unsigned loaded,
                     "ignored.%c",
                     loaded, ignored, end);
   progress.write(line, length);
+  progress.flush();
+  return length;
+}
+
+// Blanks over a progress line of that length (its '\r' included), back at
+// its start; nothing is allocated, as this may follow a failed allocation.
+void EraseProgress(std::ostream& progress, int length) {
+  if (length == 0) return;
+  for (int i = 1; i < length; i++) progress.put(' ');
+  progress.put('\r');
   progress.flush();
 }
 }  // namespace
@@ -103,18 +114,26 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
   CPlayerNumbers players(names);
   unsigned long ignored = 0;
   CSTR str;
-  while (CPGN::ReadSTR(str, lex)) {
-    SkipMovetext(lex, str);
-    int result = str.GetResult();
-    if (result >= 0 && result <= 2) {
-      unsigned white = players.Find(str.GetWhite());
-      unsigned black = players.Find(str.GetBlack());
-      rs.Append(white, black, unsigned(result));
-    } else {
-      ignored++;
+  int progressLength = 0;  // of the last progress line
+  try {
+    while (CPGN::ReadSTR(str, lex)) {
+      SkipMovetext(lex, str);
+      int result = str.GetResult();
+      if (result >= 0 && result <= 2) {
+        unsigned white = players.Find(str.GetWhite());
+        unsigned black = players.Find(str.GetBlack());
+        rs.Append(white, black, unsigned(result));
+      } else {
+        ignored++;
+      }
+      if (rs.GetGames() % 1000 == 0)
+        progressLength = WriteProgress(progress, rs.GetGames(), ignored, '\r');
     }
-    if (rs.GetGames() % 1000 == 0)
-      WriteProgress(progress, rs.GetGames(), ignored, '\r');
+  } catch (...) {
+    // Aborted (out of memory, interrupted): the count shown no longer
+    // holds, and the report of the abort starts on a clean line.
+    EraseProgress(progress, progressLength);
+    throw;
   }
   if (beforeSummary) beforeSummary();
   WriteProgress(summary, rs.GetGames(), ignored, '\n');

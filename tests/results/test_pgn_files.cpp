@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandAbort.h"
 #include "results/CPGNFile.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
@@ -45,13 +46,19 @@ struct Session {
   std::vector<std::string> names;
   CResultSetCUI cui{rs, names};
   std::string summary;  // what readpgn wrote on standard error
+  std::string aborted;  // why the command aborted, if it did
 
   std::string Run(const std::string& command,
                   const std::string& parameters = "") {
     std::istringstream in;
     std::ostringstream out;
+    aborted.clear();
     testing::internal::CaptureStderr();
-    cui.ProcessCommand(command.c_str(), parameters.c_str(), in, out);
+    try {
+      cui.ProcessCommand(command.c_str(), parameters.c_str(), in, out);
+    } catch (const CCommandAbort& abort) {
+      aborted = abort.what();
+    }
     summary = testing::internal::GetCapturedStderr();
     return out.str();
   }
@@ -257,6 +264,91 @@ TEST(PGNFilesTest, ArchivesAreRefusedByName) {
             "0 game(s) loaded, 0 game(s) with unknown result ignored.\n");
 }
 
+std::string Game(const std::string& white, const std::string& black) {
+  return "[White \"" + white + "\"][Black \"" + black +
+         "\"][Result \"1-0\"] 1-0\n";
+}
+
+// The start of an xz stream whose block needs a dictionary of that size:
+// the decoder has to allocate it before any data.
+Bytes XzAskingFor(uint32_t dictionary) {
+  lzma_stream_flags flags{};
+  flags.check = LZMA_CHECK_CRC32;
+  uint8_t streamHeader[LZMA_STREAM_HEADER_SIZE];
+  EXPECT_EQ(lzma_stream_header_encode(&flags, streamHeader), LZMA_OK);
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 0);
+  options.dict_size = dictionary;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options},
+                           {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_block block{};
+  block.check = LZMA_CHECK_CRC32;
+  block.filters = filters;
+  block.compressed_size = LZMA_VLI_UNKNOWN;
+  block.uncompressed_size = LZMA_VLI_UNKNOWN;
+  EXPECT_EQ(lzma_block_header_size(&block), LZMA_OK);
+  Bytes blockHeader(block.header_size, '\0');
+  EXPECT_EQ(lzma_block_header_encode(&block, reinterpret_cast<uint8_t*>(
+                                                 &blockHeader[0])),
+            LZMA_OK);
+  return Bytes(reinterpret_cast<char*>(streamHeader), sizeof streamHeader) +
+         blockHeader + Bytes(64, '\0');
+}
+
+// A zstd frame whose window is 2^windowLog bytes, with one empty block.
+Bytes ZstdAskingFor(int windowLog) {
+  return Bytes("\x28\xb5\x2f\xfd\0", 5) + char((windowLog - 10) << 3) +
+         Bytes("\x01\0\0", 3);
+}
+
+// A decoder that would need more memory than its limit is out of memory,
+// not damaged, whether the header comes first or after other members; the
+// readpgn fails and loads nothing, the games of its earlier files
+// included, while the games of earlier commands stay.
+TEST(PGNFilesTest, AHeaderAskingTooMuchMemoryAbortsTheReadpgn) {
+  TempDir dir;
+  const Bytes text = GeneratedPGN();
+  const std::string before = dir.Write("before.pgn", Game("Old", "Older"));
+  dir.Write("a.pgn", Game("New", "Old"));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* detail;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"b.xz", XzAskingFor(1536u << 20),
+            "its xz dictionary of 1536 MiB is above the limit of 128 MiB"},
+           {"b.xz", Xz(text) + XzAskingFor(256u << 20),
+            "its xz dictionary of 256 MiB is above the limit of 128 MiB"},
+           {"b.zst", ZstdAskingFor(31),
+            "its zstd window of 2048 MiB is above the limit of 128 MiB"},
+           {"b.zst", Zstd(text) + ZstdAskingFor(28),
+            "its zstd window of 256 MiB is above the limit of 128 MiB"},
+       }) {
+    SCOPED_TRACE(c.detail);
+    const std::string file = dir.Write(c.name, c.bytes);
+    Session s;
+    s.Run("readpgn", before);
+    const std::string listing = s.Listing();
+    EXPECT_EQ(s.Run("readpgn", (dir.path / "[ab].*").string()), "");
+    EXPECT_EQ(s.aborted,
+              "out of memory reading " + file + " (" + c.detail + ")");
+    EXPECT_EQ(s.names, (std::vector<std::string>{"Old", "Older"}));
+    EXPECT_EQ(s.rs.GetPlayers(), 2u);
+    EXPECT_EQ(s.Listing(), listing);
+    fs::remove(file);
+  }
+  // Within the limits the same headers are read.
+  for (const Bytes& bytes :
+       {Xz(text) + XzAskingFor(64u << 20), Zstd(text) + ZstdAskingFor(27)}) {
+    Session s;
+    const std::string output = s.Run("readpgn", dir.Write("within", bytes));
+    EXPECT_EQ(s.aborted, "");
+    EXPECT_EQ(output.find("out of memory"), std::string::npos) << output;
+    EXPECT_EQ(s.rs.GetGames(), 1200u);
+  }
+}
+
 TEST(PGNFilesTest, AnAbandonedCompressedFileStopsItsReader) {
   TempDir dir;
   const std::string file = dir.Write("games.zst", Zstd(GeneratedPGN()));
@@ -267,11 +359,6 @@ TEST(PGNFilesTest, AnAbandonedCompressedFileStopsItsReader) {
     ASSERT_EQ(input.Read(buffer, sizeof buffer), sizeof buffer);
     EXPECT_EQ(std::string(buffer, 7), "[Event ");
   }  // the reader thread, blocked on full blocks, is stopped and joined
-}
-
-std::string Game(const std::string& white, const std::string& black) {
-  return "[White \"" + white + "\"][Black \"" + black +
-         "\"][Result \"1-0\"] 1-0\n";
 }
 
 TEST(PGNFilesTest, APatternReadsEachMatchInOrder) {
