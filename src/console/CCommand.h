@@ -65,54 +65,54 @@ struct CCommand {
 
 namespace command_table {
 
-template <class Part>
-constexpr bool kIsNoPartOfACall = false;
+template <class Argument>
+constexpr bool kIsNoArgumentOfACall = false;
 
-// The part of the call that a parameter of type Part is given.
-template <class Part>
-decltype(auto) PartOf(const CCommandCall& call) {
-  if constexpr (std::is_same_v<Part, const char*>)
+// The part of the call that a parameter of type Argument is given.
+template <class Argument>
+decltype(auto) ArgumentOf(const CCommandCall& call) {
+  if constexpr (std::is_same_v<Argument, const char*>)
     return call.parameters;
-  else if constexpr (std::is_same_v<Part, std::istream&>)
+  else if constexpr (std::is_same_v<Argument, std::istream&>)
     return (call.in);
-  else if constexpr (std::is_same_v<Part, std::ostream&>)
+  else if constexpr (std::is_same_v<Argument, std::ostream&>)
     return (call.out);
-  else if constexpr (std::is_same_v<Part, const CCommandCall&>)
+  else if constexpr (std::is_same_v<Argument, const CCommandCall&>)
     return (call);
   else
-    static_assert(kIsNoPartOfACall<Part>,
+    static_assert(kIsNoArgumentOfACall<Argument>,
                   "a command's function takes only const char* (its "
                   "parameters), std::istream&, std::ostream& or "
                   "const CCommandCall&");
 }
 
 // The result and parameter types of a function, as a type.
-template <class R, class... Parts>
+template <class R, class... Arguments>
 struct CShape {};
 
-template <class C, class R, class... Parts>
-constexpr CShape<R, Parts...> ShapeOf(R (C::*)(Parts...)) {
+template <class C, class R, class... Arguments>
+constexpr CShape<R, Arguments...> ShapeOf(R (C::*)(Arguments...)) {
   return {};
 }
-template <class C, class R, class... Parts>
-constexpr CShape<R, Parts...> ShapeOf(R (C::*)(Parts...) const) {
+template <class C, class R, class... Arguments>
+constexpr CShape<R, Arguments...> ShapeOf(R (C::*)(Arguments...) const) {
   return {};
 }
-template <class R, class... Parts>
-constexpr CShape<R, Parts...> ShapeOf(R (*)(Parts...)) {
+template <class R, class... Arguments>
+constexpr CShape<R, Arguments...> ShapeOf(R (*)(Arguments...)) {
   return {};
 }
 
-template <auto pFunction, class UI, class R, class... Parts>
+template <auto pFunction, class UI, class R, class... Arguments>
 int Invoke([[maybe_unused]] UI& ui, const CCommandCall& call,
-           CShape<R, Parts...>) {
+           CShape<R, Arguments...>) {
   static_assert(std::is_void_v<R> || std::is_same_v<R, int>,
                 "a command's function returns its code (int) or nothing");
   auto invoke = [&]() -> R {
     if constexpr (std::is_member_function_pointer_v<decltype(pFunction)>)
-      return (ui.*pFunction)(PartOf<Parts>(call)...);
+      return (ui.*pFunction)(ArgumentOf<Arguments>(call)...);
     else
-      return pFunction(PartOf<Parts>(call)...);
+      return pFunction(ArgumentOf<Arguments>(call)...);
   };
   if constexpr (std::is_void_v<R>) {
     invoke();
