@@ -155,6 +155,7 @@ class CConsoleUI {
 
   const CConsoleUI& Root() const;
 
+  bool EndsOnInterrupt(std::istream& in, std::ostream& out) const;
   int ProcessCommandOrAbort(const char* command, const char* parameters,
                             std::istream& in, std::ostream& out);
   int RunCommandLine(const char* command, const char* parameters,

@@ -285,6 +285,8 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
   if (Refused(reader, out)) return;
   WarnIfDisconnected();
   CStopwatch stopwatch;
+  // An interrupted fit changes nothing: the model takes its results only at
+  // the end.
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   RemarkStream(out) << stopwatch.Elapsed() << "\n";
@@ -304,7 +306,13 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
   WarnIfDisconnected();
   CondensedResults.AddPrior(-Prior);
   CStopwatch stopwatch;
-  const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
+  CFitOutcome outcome{};
+  try {
+    outcome = Model.ELOstat(FitTolerance, &Progress());
+  } catch (...) {
+    CondensedResults.AddPrior(Prior);  // an interrupted fit changed nothing
+    throw;
+  }
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   RemarkStream(out) << stopwatch.Elapsed() << "\n";
   WarnIfNotConverged("elostat", outcome, true);

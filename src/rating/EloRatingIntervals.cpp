@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/Interrupt.h"
 #include "console/CTime.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
@@ -90,12 +91,28 @@ bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   return false;
 }
 
+// The covariance and the superiority matrices of the model are computed in
+// place (no second copy of matrices that may take gigabytes): an
+// interrupted computation drops them, and the next command that needs them
+// computes them again from the unchanged ratings. The intervals stay as they
+// were.
+void CEloRatingCUI::ComputeSuperiority() {
+  try {
+    Model.ComputeCovariance();
+    Model.ComputeLikelihoodOfSuperiority();
+  } catch (...) {
+    fCovariance = 0;
+    Model.mCovariance.SetSize(0, 0);
+    Model.mLOS.SetSize(0, 0);
+    throw;
+  }
+}
+
 // Players of separate groups get intervals from their own group's games.
 void CEloRatingCUI::ComputeCovarianceIntervals(std::ostream& out) {
   if (!CheckCovarianceSize(out)) return;
   WarnIfDisconnected();
-  Model.ComputeCovariance();
-  Model.ComputeLikelihoodOfSuperiority();
+  ComputeSuperiority();
   const double k = NormInv(Confidence);
   for (int i = 0; i < GetPlayers(); i++)
     vLower[i] = vUpper[i] = k * std::sqrt(Model.mCovariance.Element(i, i));
@@ -116,7 +133,32 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
   std::ostream& counter = GetRunContext().ProgressStream(remarks);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
+  // An interrupted command leaves the intervals it had not finished as
+  // they were.
+  const std::vector<double> vOldLower = vLower, vOldUpper = vUpper;
+  bool fDone;
+  try {
+    fDone = ComputeExactIntervals(p, distribution, counter, in, out);
+  } catch (...) {
+    counter << "\n";
+    vLower = vOldLower;
+    vUpper = vOldUpper;
+    throw;
+  }
+  if (!fDone) return;
+  remarks << stopwatch.Elapsed();
+  counter << "              ";
+  remarks << "\n";
+  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
+}
+
+// The intervals of exactdist, player p's distribution opened on the way;
+// false when the run stopped in that distribution's interface.
+bool CEloRatingCUI::ComputeExactIntervals(int p, CCDistribution& distribution,
+                                          std::ostream& counter,
+                                          std::istream& in, std::ostream& out) {
   for (int i = GetPlayers(); --i >= 0;) {
+    CheckInterrupt();
     if (i % 10 == 0) {
       counter << i << " left    \r";
       counter.flush();
@@ -127,17 +169,14 @@ void CEloRatingCUI::ComputeExactDist(const char* parameters, std::istream& in,
       OpenDistribution(distribution, in, out);
       // A failure in the distribution interface ends a run that stops at
       // the first one: nothing more is computed or written.
-      if (GetRunContext().MustStop()) return;
+      if (GetRunContext().MustStop()) return false;
     }
   }
-  remarks << stopwatch.Elapsed();
-  counter << "              ";
-  remarks << "\n";
-  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
+  return true;
 }
 
-// The enumeration grows as resolution^(players - 1) and cannot be
-// interrupted, so its size is counted first and a hopeless one refused.
+// The enumeration grows as resolution^(players - 1), so its size is counted
+// first and a hopeless one refused. The intervals change only once it ended.
 void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   int p = -1;
@@ -205,10 +244,7 @@ void CEloRatingCUI::WriteLikelihoodOfSuperiority(const char* parameters,
   std::ostream& remarks = RemarkStream(out);
   if (Refused(reader, remarks) || !CheckCovarianceSize(remarks)) return;
   WarnIfDisconnected();
-  if (!fCovariance) {
-    Model.ComputeCovariance();
-    Model.ComputeLikelihoodOfSuperiority();
-  }
+  if (!fCovariance) ComputeSuperiority();
 
   int digits = 1;
   if (w < 2)

@@ -48,6 +48,15 @@ void CResultSet::Reset() {
   Players = 0;
 }
 
+void CResultSet::TruncateGames(std::size_t games, unsigned players) {
+  if (games < vResult.size()) {
+    vWhite.resize(games);
+    vBlack.resize(games);
+    vResult.resize(games);
+  }
+  Players = std::min(Players, players);
+}
+
 std::vector<uint32_t> CResultSet::CountGamesPerPlayer() const {
   std::vector<uint32_t> count(Players, 0);
   for (unsigned k = 0; k < GetGames(); k++) {

@@ -24,6 +24,10 @@ class CResultSet {
   void RemoveGame(int i);
   unsigned CountGames(unsigned player) const;
   void Reset();
+  // Undoes the Appends since the set held games games and players players:
+  // drops the games from number games on and takes the count of players
+  // back.
+  void TruncateGames(std::size_t games, unsigned players);
 
   // Removes every game of the player as RemoveGame would, from the last
   // game down; the player keeps its number.

@@ -247,8 +247,22 @@ void CResultSetCUI::ReadPGNFile(const std::string& path,
 // the name; a name that cannot be found is tried again without them. A
 // name that is no file but holds a wildcard reads every file it matches,
 // in order, as one readpgn per file. When one of the files is what an
-// output redirection is writing, none is read.
+// output redirection is writing, none is read. A command that aborts
+// (interrupted) drops every game and name it added, of all its files.
 void CResultSetCUI::ReadPGN(const char* fileName, std::ostream& out) {
+  const std::size_t games = rs.GetGames();
+  const unsigned players = rs.GetPlayers();
+  const std::size_t names = vName.size();
+  try {
+    ReadPGNFiles(fileName, out);
+  } catch (...) {
+    rs.TruncateGames(games, players);
+    vName.resize(names);
+    throw;
+  }
+}
+
+void CResultSetCUI::ReadPGNFiles(const char* fileName, std::ostream& out) {
   std::string name(fileName);
   std::size_t end = name.find_last_not_of(" \t");
   struct stat status;

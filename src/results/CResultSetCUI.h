@@ -36,6 +36,7 @@ class CResultSetCUI : public CConsoleUI {
   void RemoveResult(const char* parameters, std::ostream& out);
   void Generate(const char* parameters, std::ostream& out);
   void ReadPGN(const char* fileName, std::ostream& out);
+  void ReadPGNFiles(const char* fileName, std::ostream& out);
   void ReadPGNFile(const std::string& path, const std::string& shownName,
                    std::ostream& out);
   void WritePGN(std::ostream& out) const;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/Interrupt.h"
 #include "results/CPGN.h"
 #include "results/CPGNLex.h"
 #include "results/CResultSet.h"
@@ -88,6 +89,30 @@ void WriteProgress(std::ostream& progress, unsigned loaded,
   progress.write(line, length);
   progress.flush();
 }
+
+// The games up to the end of input; an interruption is checked before each
+// game.
+void ReadGames(CPGNLex& lex, CResultSet& rs, CPlayerNumbers& players,
+               std::ostream& progress, unsigned long& ignored,
+               bool& fProgressShown) {
+  CSTR str;
+  while (CPGN::ReadSTR(str, lex)) {
+    CheckInterrupt();
+    SkipMovetext(lex, str);
+    int result = str.GetResult();
+    if (result >= 0 && result <= 2) {
+      unsigned white = players.Find(str.GetWhite());
+      unsigned black = players.Find(str.GetBlack());
+      rs.Append(white, black, unsigned(result));
+    } else {
+      ignored++;
+    }
+    if (rs.GetGames() % 1000 == 0) {
+      WriteProgress(progress, rs.GetGames(), ignored, '\r');
+      fProgressShown = true;
+    }
+  }
+}
 }  // namespace
 
 void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
@@ -102,19 +127,13 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
                      const std::function<void()>& beforeSummary) {
   CPlayerNumbers players(names);
   unsigned long ignored = 0;
-  CSTR str;
-  while (CPGN::ReadSTR(str, lex)) {
-    SkipMovetext(lex, str);
-    int result = str.GetResult();
-    if (result >= 0 && result <= 2) {
-      unsigned white = players.Find(str.GetWhite());
-      unsigned black = players.Find(str.GetBlack());
-      rs.Append(white, black, unsigned(result));
-    } else {
-      ignored++;
-    }
-    if (rs.GetGames() % 1000 == 0)
-      WriteProgress(progress, rs.GetGames(), ignored, '\r');
+  bool fProgressShown = false;
+  try {
+    ReadGames(lex, rs, players, progress, ignored, fProgressShown);
+  } catch (...) {
+    // The last count keeps its line, above the message of the abort.
+    if (fProgressShown) progress << "\n" << std::flush;
+    throw;
   }
   if (beforeSummary) beforeSummary();
   WriteProgress(summary, rs.GetGames(), ignored, '\n');
