@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/CommandAbort.h"
+#include "base/Interrupt.h"
 #include "console/CLineEditor.h"
 #include "console/CSourceChain.h"
 
@@ -188,6 +189,7 @@ static bool TakePgnFileSource(std::istream& in, std::string& fileName) {
 
 int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
                                      std::ostream* pDefaultOut) {
+  if (EndsOnInterrupt(in, out)) return 1;
   if (fPrompt) ShowPrompt(in, out);
   out.flush();
   if (in.eof()) return 1;
@@ -214,6 +216,19 @@ int CConsoleUI::EnterParseAndProcess(std::istream& in, std::ostream& out,
   int code = RunCommandLine(parts, in, out, pDefaultOut);
   run.EndCommand(mark);
   return code;
+}
+
+// An interruption (Ctrl-C) stops everything up to the line editor's
+// prompt: an input that a command reads as command lines ends as at its
+// end, and the command reading it fails. The line editor's input goes on;
+// reading from it ends the interruption.
+bool CConsoleUI::EndsOnInterrupt(std::istream& in, std::ostream& out) const {
+  if (!InterruptPending() || GetRunContext().LineEditorReading(in) != nullptr)
+    return false;
+  if (DeliverInterrupt())  // no command has said so
+    ReportError(out) << "Error: interrupted\n";
+  GetRunContext().MarkFailed();
+  return true;
 }
 
 // Opens the redirections of one command line and runs its command. A line

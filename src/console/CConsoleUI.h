@@ -175,6 +175,7 @@ class CConsoleUI {
     const char* output;
     bool fPgnFile;
   };
+  bool EndsOnInterrupt(std::istream& in, std::ostream& out) const;
   int ProcessCommandOrAbort(const CLineParts& line, std::istream& in,
                             std::ostream& out);
   int RunCommandLine(const CLineParts& line, std::istream& in,

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/Interrupt.h"
+
 #ifdef ELORATE_HAVE_LIBEDIT
 #include <editline/readline.h>
 #endif
@@ -52,11 +54,25 @@ void CLineEditor::Remember(const std::string& line) {
 }
 
 // Reads one line into sLine, with its newline; false at the end of input.
+// Ctrl-C at the prompt drops the line being typed and shows the prompt
+// again on a fresh line: libedit ends the read when the signal comes, and
+// the handler has noted the interruption (see base/Interrupt.h). Reading
+// the terminal again ends any interruption of the command before.
 bool CLineEditor::ReadLine() {
   std::string prompt;
   prompt.swap(sPrompt);
 #ifdef ELORATE_HAVE_LIBEDIT
-  char* line = readline(prompt.c_str());
+  char* line;
+  for (;;) {
+    ClearInterrupt();
+    SetReadingLine(true);
+    line = readline(prompt.c_str());
+    SetReadingLine(false);
+    if (!InterruptPending()) break;
+    std::free(line);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  }
   if (line == nullptr) {
     // End of input (Ctrl-D): end the prompt's line.
     std::fputs("\n", stdout);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/Interrupt.h"
+
 namespace {
 
 ////////////////////////////////////////////////////////////////////////////
@@ -25,7 +27,24 @@ std::atomic<const char*> aLiveTemporary[MaxLiveTemporaries];
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "the signal handler needs lock-free pointers");
 
-const int tCleanupSignal[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the program and that a handler
+// can catch: each removes the live temporaries first, then ends the program
+// by the same signal. The faults (SEGV, BUS, FPE, ILL, TRAP, SYS) are among
+// them: the handler only reads the list and unlinks.
+const int tCleanupSignal[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,   SIGABRT,
+    SIGXCPU,   SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+    SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 void ListTemporary(const char* path) {
   for (std::atomic<const char*>& slot : aLiveTemporary) {
@@ -41,17 +60,36 @@ void UnlistTemporary(const char* path) {
   }
 }
 
-extern "C" void RemoveTemporariesAndRaise(int sig) {
-  int savedErrno = errno;
+void RemoveLiveTemporaries() {
   for (std::atomic<const char*>& slot : aLiveTemporary) {
     const char* path = slot.load();
     if (path != nullptr) unlink(path);
   }
-  errno = savedErrno;
-  // SA_RESETHAND restored the default action; the signal is blocked while
-  // this handler runs and ends the program as soon as it returns.
-  raise(sig);
 }
+
+// A SIGINT that a person at the terminal sent to interrupt a command is
+// only noted (see base/Interrupt.h); every other signal ends the program.
+// During a command the terminal has echoed "^C": the message of the
+// interruption comes on the next line.
+extern "C" void OnCleanupSignal(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGINT && TakeInterruptSignal()) {
+    if (!ReadingLine()) {
+      ssize_t written = write(STDOUT_FILENO, "\n", 1);
+      (void)written;  // nothing to do when the terminal refuses it
+    }
+    errno = savedErrno;
+    return;
+  }
+  EndBySignal(sig);
+  errno = savedErrno;
+}
+
+// A file that grows past the limit of "ulimit -f" is not a reason to die:
+// with the signal caught, the write fails (EFBIG) and is reported as any
+// failed write. A handler, unlike SIG_IGN, is not passed on to the commands
+// that "!" runs.
+extern "C" void OnFileSizeLimit(int) {}
 
 sigset_t CleanupSignals() {
   sigset_t set;
@@ -599,18 +637,39 @@ bool CSafeOutputFile::Failed() const {
 ////////////////////////////////////////////////////////////////////////////
 // Interruption
 
+void EndBySignal(int sig) {
+  RemoveLiveTemporaries();
+  struct sigaction defaultAction = {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(sig, &defaultAction, nullptr);
+  // The signal is blocked while a handler for it runs: it ends the program
+  // as soon as the handler returns (or at once, when none runs).
+  raise(sig);
+}
+
+namespace {
+
+// Installs handler for sig when the program was started with its default
+// action: a signal ignored at start stays ignored, and a handler installed
+// before main (a sanitizer's, say) stays in place.
+void CatchWhenDefault(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = CleanupSignals();
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
 void InstallTemporaryFileCleanup() {
   static bool fInstalled = false;
   if (fInstalled) return;
   fInstalled = true;
-  struct sigaction action = {};
-  action.sa_handler = RemoveTemporariesAndRaise;
-  action.sa_mask = CleanupSignals();
-  action.sa_flags = SA_RESETHAND;
-  for (int sig : tCleanupSignal) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0) continue;
-    bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
-    if (!ignored) sigaction(sig, &action, nullptr);
-  }
+  for (int sig : tCleanupSignal) CatchWhenDefault(sig, OnCleanupSignal);
+  CatchWhenDefault(SIGXFSZ, OnFileSizeLimit);
 }

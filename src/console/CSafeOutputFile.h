@@ -184,10 +184,18 @@ class CSafeOutputFile {
   std::ostream stream;
 };
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the live temporary files
-// before the program ends by the signal as it would have. Signals the
-// program was started with ignored stay ignored. Called once by main; calling
-// it again does nothing.
+// Makes every signal that ends the program (SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE, SIGQUIT, SIGABRT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2 and the
+// others a handler can catch) remove the live temporary files before the
+// program ends by that signal, as it would have without them; a SIGINT
+// that interrupts a command (see base/Interrupt.h) ends nothing. SIGXFSZ
+// no longer ends the program: the write past the file size limit fails.
+// Signals that the program was started with ignored, or with a handler,
+// stay so. Called once by main; calling it again does nothing.
 void InstallTemporaryFileCleanup();
+
+// Removes the live temporary files, restores the default action of sig and
+// raises it: the program ends by sig. Async-signal-safe.
+void EndBySignal(int sig);
 
 #endif

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Interrupt.h"
 #include "console/CCommandLine.h"
 #include "console/CLineEditor.h"
 #include "console/CSafeOutputFile.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<CLineEditorStream> editor =
       LineEditorForTerminal(commandLine);
   std::istream& typed = editor ? *editor : std::cin;
+  // A person at the terminal interrupts a command with Ctrl-C; for any
+  // other input SIGINT ends the program.
+  if (editor) EnableInterruption(true);
   // Without any option or argument: standard input alone, exit status 0.
   if (!commandLine.AnyArgument()) {
     if (editor) run.SetLineEditor(&typed, &editor->Editor());

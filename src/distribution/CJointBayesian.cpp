@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/FatalError.h"
+#include "base/Interrupt.h"
 #include "base/LogCutoff.h"
 #include "distribution/CDistributionCollection.h"
 #include "model/CBradleyTerry.h"
@@ -178,6 +179,7 @@ void CJointBayesian::RecursiveJointBayesian(int player, int remaining,
   const int lower =
       int(std::max(0LL, remaining - (long long)player * MaxIndex));
   for (int v = upper; v >= lower; v--) {
+    if (player > 0) CheckInterrupt();  // the innermost steps are too cheap
     tIndex[player] = v;
     const double l = logLikelihood + LogLikelihoodOfTerms(player);
     // Every further game only lowers the log-likelihood, so when it is

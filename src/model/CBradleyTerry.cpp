@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "base/Interrupt.h"
 #include "model/CCondensedResults.h"
 #include "model/FitConstants.h"
 #include "model/GroupCovariance.h"
@@ -174,8 +175,11 @@ CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
   thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
   for (int i = n; --i >= 0;) pdGamma[i] = 1.0;
 
+  // The ratings and parameters change only once the iteration ended: an
+  // interrupted fit leaves them as they were.
   CFitOutcome outcome{true, 0, 0};
   for (int iteration = 0;;) {
+    CheckInterrupt();
     UpdateGammas();
     double diff = GetDifference(n, pdGamma, pdNextGamma);
     if (fThetaW) {
@@ -270,6 +274,7 @@ CFitOutcome CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
 
   CFitOutcome outcome{true, 0, 0};
   for (int iteration = 0;;) {
+    CheckInterrupt();  // as in MinorizationMaximization
     const double diff = ELOstatSweep(pdOld, pdNew);
     outcome.Iterations = iteration + 1;
     outcome.LastChange = diff;
@@ -377,7 +382,8 @@ void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
   if (mCovariance.GetRows() != n || mCovariance.GetColumns() != n)
     ComputeCovariance();
   mLOS.SetSize(n, n);
-  for (int i = n; --i >= 1;)
+  for (int i = n; --i >= 1;) {
+    CheckInterrupt();
     for (int j = i; --j >= 0;) {
       // A player without games has an infinite variance, which would give
       // an even chance against everyone; he is compared with no one.
@@ -388,6 +394,7 @@ void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
       mLOS.Element(i, j) = LikelihoodOfSuperiority(mCovariance, i, j);
       mLOS.Element(j, i) = LikelihoodOfSuperiority(mCovariance, j, i);
     }
+  }
   for (int i = 0; i < n; i++) mLOS.Element(i, i) = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Interrupt.h"
 #include "model/PanelKernel.h"
 
 CLUDecomposition::CLUDecomposition(int n)
@@ -74,6 +75,7 @@ void CLUDecomposition::Decompose(double* pd, int* piPivot) const {
 
   Transpose(pd, n);
   for (int j = 0; j < n; j++) {
+    CheckInterrupt();
     double* col = pd + size_t(j) * n;
     SubtractColumns(col, pd, n, j);
 
@@ -131,6 +133,7 @@ void CLUDecomposition::SolveRows(const double* pdLU, const int* piPivot,
   std::vector<double> vWork(size_t(n) * PanelWidth);
   double* w = vWork.data();
   for (int r0 = 0; r0 < count; r0 += PanelWidth) {
+    CheckInterrupt();
     const int width = std::min(int(PanelWidth), count - r0);
     const double* b = pdB + size_t(r0) * n;
 

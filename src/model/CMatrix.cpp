@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/FatalError.h"
+#include "base/Interrupt.h"
 #include "model/PanelKernel.h"
 
 CMatrix::CMatrix(int rows, int columns) { SetSize(rows, columns); }
@@ -41,6 +42,7 @@ void CMatrix::SetProductByTranspose(const CMatrix& mA, const CMatrix& mB) {
   const int n = mA.GetColumns();
   std::vector<double> vPanel(size_t(std::max(n, 1)) * PanelWidth);
   for (int j0 = 0; j0 < Columns; j0 += PanelWidth) {
+    CheckInterrupt();
     const int width = std::min(int(PanelWidth), Columns - j0);
     FillPanel(mB, j0, width, vPanel);
     for (int i = 0; i < Rows; i++) {

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "base/FatalError.h"
+#include "base/Interrupt.h"
 #include "model/CBradleyTerry.h"
 #include "prediction/CIndirectCompare.h"
 #include "results/CResultSet.h"
@@ -99,6 +100,7 @@ void CTournamentSimulation::Run(int simulations, CRandom<uint32_t>& random) {
   std::fill(vRankCount.begin(), vRankCount.end(), 0);
 
   for (int s = 0; s < Simulations; s++) {
+    CheckInterrupt();
     for (int i = 0; i < Players; i++) {
       vPoints[i] = T(vPlayedPoints[i]);
       vRating[i] = vElo[i];

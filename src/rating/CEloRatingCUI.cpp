@@ -309,6 +309,8 @@ void CEloRatingCUI::FitMinorizationMaximization(const char* parameters,
 void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
                                                 std::ostream& out) {
   CStopwatch stopwatch;
+  // An interrupted fit changes nothing: the model takes its results only at
+  // the end.
   const CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   WriteElapsed(stopwatch, out);
@@ -340,7 +342,13 @@ void CEloRatingCUI::FitELOstat(std::ostream& out) {
 
 void CEloRatingCUI::RunELOstat(std::ostream& out) {
   CStopwatch stopwatch;
-  const CFitOutcome outcome = Model.ELOstat(FitTolerance, &Progress());
+  CFitOutcome outcome{};
+  try {
+    outcome = Model.ELOstat(FitTolerance, &Progress());
+  } catch (...) {
+    CondensedResults.AddPrior(Prior);  // an interrupted fit changed nothing
+    throw;
+  }
   Model.ELOstatIntervals(vLower.data(), vUpper.data());
   WriteElapsed(stopwatch, out);
   WarnIfNotConverged("elostat", outcome, true);

@@ -133,10 +133,14 @@ class CEloRatingCUI : public CConsoleUI {
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
                         std::ostream& out);
+  void ComputeSuperiority();
   void ComputeCovarianceIntervals(std::ostream& out);
   void ComputeExactDist(const char* parameters, std::istream& in,
                         std::ostream& out);
   void RunExactDist(int p, std::istream& in, std::ostream& out);
+  bool ComputeExactIntervals(int p, CCDistribution& distribution,
+                             std::ostream& counter, std::istream& in,
+                             std::ostream& out);
   void ComputeJointDist(const char* parameters, std::istream& in,
                         std::ostream& out);
   void ShowParameterDist(const CCDistribution& distribution, std::istream& in,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/CommandAbort.h"
+#include "base/Interrupt.h"
 #include "console/CTime.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
@@ -93,19 +94,25 @@ bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   return false;
 }
 
-// The covariance and the likelihood of superiority into the model. When
-// their memory cannot be had both are dropped (los computes them again)
-// and the command aborts.
+// The covariance and the likelihood of superiority into the model,
+// computed in place (no second copy of matrices that may take gigabytes).
+// A computation that aborts (out of memory, interrupted) drops both, and
+// the next command that needs them computes them again from the unchanged
+// ratings; the intervals stay as they were.
 void CEloRatingCUI::ComputeCovarianceOrAbort() {
   try {
     Model.ComputeCovariance();
     Model.ComputeLikelihoodOfSuperiority();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     Model.mCovariance.SetSize(0, 0);
     Model.mLOS.SetSize(0, 0);
     fCovariance = 0;
-    throw CCommandAbort("out of memory computing the covariance of " +
-                        std::to_string(GetPlayers()) + " players");
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw CCommandAbort("out of memory computing the covariance of " +
+                          std::to_string(GetPlayers()) + " players");
+    }
   }
 }
 
@@ -144,7 +151,25 @@ void CEloRatingCUI::RunExactDist(int p, std::istream& in, std::ostream& out) {
   std::ostream& counter = GetRunContext().ProgressStream(remarks);
   const CStopwatch stopwatch;
   CCDistribution distribution(Resolution, MinElo, MaxElo);
+  bool fDone;
+  try {
+    fDone = ComputeExactIntervals(p, distribution, counter, in, out);
+  } catch (...) {
+    counter << "\n";  // the message of the abort below the count
+    throw;
+  }
+  if (!fDone) return;
+  counter << stopwatch.Elapsed() << "              \n";
+  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
+}
+
+// The intervals of exactdist, player p's distribution opened on the way;
+// false when the run stopped in that distribution's interface.
+bool CEloRatingCUI::ComputeExactIntervals(int p, CCDistribution& distribution,
+                                          std::ostream& counter,
+                                          std::istream& in, std::ostream& out) {
   for (int i = GetPlayers(); --i >= 0;) {
+    CheckInterrupt();
     if (i % 10 == 0) {
       counter << i << " left    \r";
       counter.flush();
@@ -155,15 +180,14 @@ void CEloRatingCUI::RunExactDist(int p, std::istream& in, std::ostream& out) {
       OpenDistribution(distribution, in, out);
       // A failure in the distribution interface ends a run that stops at
       // the first one: nothing more is computed or written.
-      if (GetRunContext().MustStop()) return;
+      if (GetRunContext().MustStop()) return false;
     }
   }
-  counter << stopwatch.Elapsed() << "              \n";
-  SetIntervalMethod(IntervalMethod::ExactDist, Confidence);
+  return true;
 }
 
-// The enumeration grows as resolution^(players - 1) and cannot be
-// interrupted, so its size is counted first and a hopeless one refused.
+// The enumeration grows as resolution^(players - 1), so its size is counted
+// first and a hopeless one refused. The intervals change only once it ended.
 void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
                                      std::ostream& out) {
   int p = -1;

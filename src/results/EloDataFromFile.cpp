@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/Interrupt.h"
 #include "results/CPGN.h"
 #include "results/CPGNLex.h"
 #include "results/CResultSet.h"
@@ -117,6 +118,7 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
   int progressLength = 0;  // of the last progress line
   try {
     while (CPGN::ReadSTR(str, lex)) {
+      CheckInterrupt();
       SkipMovetext(lex, str);
       int result = str.GetResult();
       if (result >= 0 && result <= 2) {

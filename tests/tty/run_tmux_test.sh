@@ -7,7 +7,10 @@
 # the history file and that a second session recalls the first one's lines
 # (Up arrow, Ctrl-R) and edits a line with the Left arrow; that two sessions
 # side by side both keep their lines and a file that is no history file is
-# left alone; last, that --echo does not repeat a typed line.
+# left alone; that --echo does not repeat a typed line. Last, Ctrl-C: at the
+# prompt it drops the typed line, during a command (readpgn, mm) it stops the
+# command with the data as before, and two in a row end the program by
+# SIGINT.
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -25,12 +28,12 @@ trap 't kill-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
 screen() { t capture-pane -p -t test; }
 # Lines of the screen equal to $1.
 count() { screen | grep -c -x -F -e "$1"; }
-# Waits (up to 10 s) until the screen has at least $2 lines equal to $1.
+# Waits (up to 30 s) until the screen has at least $2 lines equal to $1.
 wait_for() {
   i=0
   while [ "$(count "$1")" -lt "$2" ]; do
     i=$((i + 1))
-    if [ $i -gt 100 ]; then
+    if [ $i -gt 300 ]; then
       echo "timed out waiting for $2 line(s) '$1'; the screen:"
       screen
       exit 1
@@ -38,12 +41,39 @@ wait_for() {
     sleep 0.1
   done
 }
-# Starts the program in a fresh session named test; $1: its options.
+# Starts the program in a fresh session named test; $1: its options. The
+# shell around it outlives a Ctrl-C, to show how the program ended.
 start() {
   t kill-session -t test >/dev/null 2>&1
   t new-session -d -s test -x 100 -y 30 \
-    "cd '$scratch' && HOME='$scratch' TERM=xterm '$prog' ${1:-}; echo \"[exit \$?]\"; sleep 60"
+    "trap : INT; cd '$scratch' && HOME='$scratch' TERM=xterm '$prog' ${1:-}; echo \"[exit \$?]\"; sleep 60"
   wait_for "ResultSet>" 1
+}
+# Types the command line $2 after the prompt $1 and waits for the next
+# prompt; the line must not be on the screen yet.
+run() {
+  t send-keys -t test "$2" Enter
+  wait_for "$1$2" 1
+  wait_for "$1" 1
+}
+# Waits (up to 30 s) until a line of the screen starts with $1.
+wait_for_start() {
+  i=0
+  while ! screen | grep -q -e "^$1"; do
+    i=$((i + 1))
+    if [ $i -gt 300 ]; then
+      echo "timed out waiting for a line starting '$1'; the screen:"
+      screen
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+# Games between the players "$1 0" ... "$1 ($2 - 1)", each against the next.
+chain_pgn() {
+  awk -v p="$1" -v n="$2" 'BEGIN { for (i = 0; i + 1 < n; i++)
+    printf "[White \"%s %d\"]\n[Black \"%s %d\"]\n[Result \"1-0\"]\n\n1-0\n\n",
+      p, i, p, i + 1 }'
 }
 
 start
@@ -185,6 +215,100 @@ wait_for "[exit 0]" 1
 if [ "$(count "ResultSet>echo typed")" -ne 1 ] ||
    [ "$(count "echo typed")" -ne 0 ]; then
   echo "--echo at a terminal: the typed line is not shown once after its prompt:"
+  screen
+  fail=1
+fi
+
+# Ctrl-C at the prompt drops the line typed so far and shows a new prompt.
+start
+t send-keys -t test "echo dropped"
+wait_for "ResultSet>echo dropped" 1
+t send-keys -t test C-c
+wait_for "ResultSet>" 1
+run "ResultSet>" "echo after"
+if [ "$(count "dropped")" -ne 0 ] || [ "$(count "after")" -ne 1 ]; then
+  echo "Ctrl-C at the prompt did not drop the typed line:"
+  screen
+  fail=1
+fi
+
+# Ctrl-C while readpgn reads a pipe: the games it read are dropped. The
+# writer feeds games until the program has been interrupted, then the rest,
+# so the interruption comes in the middle of the command.
+chain_pgn Old 3 > "$scratch/old.pgn"
+chain_pgn New 3000 > "$scratch/new.pgn"
+mkfifo "$scratch/pipe.pgn"
+run "ResultSet>" "readpgn old.pgn"
+run "ResultSet>" "results >before.txt"
+(
+  touch "$scratch/opened"
+  cat "$scratch/new.pgn"
+  while [ ! -e "$scratch/interrupted" ]; do sleep 0.1; done
+  cat "$scratch/new.pgn"
+) > "$scratch/pipe.pgn" 2>/dev/null &
+writer=$!
+t send-keys -t test "readpgn pipe.pgn" Enter
+i=0
+while [ ! -e "$scratch/opened" ] && [ $i -lt 300 ]; do
+  i=$((i + 1))
+  sleep 0.1
+done
+sleep 1.1  # one second after the Ctrl-C before: that one would end the program
+t send-keys -t test C-c
+touch "$scratch/interrupted"
+wait_for "Error: interrupted" 1
+wait_for "ResultSet>" 1
+wait $writer
+run "ResultSet>" "results >after.txt"
+if ! cmp -s "$scratch/before.txt" "$scratch/after.txt"; then
+  echo "an interrupted readpgn kept games:"
+  diff "$scratch/before.txt" "$scratch/after.txt" | head -5
+  fail=1
+fi
+
+# Two Ctrl-C within a second end the program by SIGINT (status 130), which
+# the shell shows after the prompt. Each one that came alone shows a new
+# prompt: the next is sent at once.
+ended() { screen | grep -q -F "[exit 130]"; }
+prompts=$(count "ResultSet>")
+tries=0
+while ! ended && [ $tries -lt 5 ]; do
+  tries=$((tries + 1))
+  t send-keys -t test C-c
+  i=0
+  while [ "$(count "ResultSet>")" -le "$prompts" ] && ! ended &&
+        [ $i -lt 300 ]; do
+    i=$((i + 1))
+    sleep 0.02
+  done
+  prompts=$(count "ResultSet>")
+done
+if ! ended; then
+  echo "two quick Ctrl-C did not end the program by SIGINT:"
+  screen
+  fail=1
+fi
+
+# Ctrl-C during mm (a long chain of players converges slowly): the ratings
+# stay as they were.
+chain_pgn Player 30000 > "$scratch/chain.pgn"
+start
+run "ResultSet>" "readpgn chain.pgn"
+t send-keys -t test "elo" Enter
+wait_for "ResultSet-EloRating>" 1
+run "ResultSet-EloRating>" "ratings >before.txt"
+t send-keys -t test "mm" Enter
+wait_for_start "Iteration 100:"
+t send-keys -t test C-c
+wait_for "Error: interrupted" 1
+wait_for "ResultSet-EloRating>" 1
+run "ResultSet-EloRating>" "ratings >after.txt"
+# Players of equal ratings are listed in an order that the list before
+# decides: the lists are compared by player.
+by_player() { awk '{ $1 = ""; print }' "$scratch/$1" | sort; }
+if [ "$(by_player before.txt)" != "$(by_player after.txt)" ] ||
+   [ "$(wc -l < "$scratch/after.txt")" -ne 30001 ]; then
+  echo "an interrupted mm changed the ratings; the screen:"
   screen
   fail=1
 fi
