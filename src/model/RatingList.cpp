@@ -32,6 +32,15 @@ void SortByRating(std::vector<int>& vOrder, const std::vector<double>& velo) {
   std::sort(vOrder.begin(), vOrder.end(), CHigherRating{velo});
 }
 
+std::vector<int> StrongestPlayers(std::vector<int> vPlayer,
+                                  const std::vector<double>& velo,
+                                  size_t count) {
+  std::sort(vPlayer.begin(), vPlayer.end());
+  std::stable_sort(vPlayer.begin(), vPlayer.end(), CHigherRating{velo});
+  if (vPlayer.size() > count) vPlayer.resize(count);
+  return vPlayer;
+}
+
 // The statistics count real games only: the source's condensed results may
 // carry the prior's virtual draws, so the games are condensed again.
 std::vector<CRatingRow> RatingRows(const CRatingListSource& source,

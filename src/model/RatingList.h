@@ -36,6 +36,21 @@ struct CRatingListSource {
 // number sorts after every other.
 void SortByRating(std::vector<int>& vOrder, const std::vector<double>& velo);
 
+// The count highest rated of the players, strongest first; equal ratings
+// by increasing player number, a rating that is not a number last.
+std::vector<int> StrongestPlayers(std::vector<int> vPlayer,
+                                  const std::vector<double>& velo,
+                                  size_t count);
+
+// One group of players connected by games, as the groups command lists it.
+struct CGroupRow {
+  int Group;  // its number, 1 for the largest
+  int Players;
+  int Games;  // real games
+  int Anchors;
+  std::vector<std::string> vStrongest;  // names, the strongest first
+};
+
 // Which players the rating list shows, and how it ranks them.
 struct CRatingFilter {
   int MinGames = 1;             // fewer real games: left out

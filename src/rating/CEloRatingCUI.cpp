@@ -91,6 +91,8 @@ struct CEloRatingCUI::Commands {
        "drawdist ........ likelihood distribution of drawelo"},
       {"pairstats", Run<&UI::PrintPairStatistics>,
        "pairstats i j ... get stats between players i and j"},
+      {"groups", Run<&UI::ListGroups>,
+       "groups .......... list groups of players connected by games"},
       {"report", Run<&UI::WriteHtmlReport>,
        "report <file> ... write an HTML report of the list"},
   };
@@ -103,7 +105,8 @@ struct CEloRatingCUI::Commands {
       "",          "plotres",    "plotdraw",  "",           "confidence",
       "variance",  "covariance", "los",       "",           "minelo",
       "maxelo",    "resolution", "jointdist", "exactdist",  "advdist",
-      "drawdist",  "",           "pairstats", "report",     ""};
+      "drawdist",  "",           "pairstats", "groups",     "report",
+      ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -590,7 +593,8 @@ void CEloRatingCUI::ListRatings(const char* parameters, std::ostream& out) {
   SortOrder();
   const std::vector<CRatingRow> rows = RatingRows(ListSource(), vOrder, filter);
   if (GetTableFormat() != ETableFormat::Text) {
-    WriteRatingRecords(out, GetTableFormat(), rows);
+    WriteRatingRecords(out, GetTableFormat(), rows,
+                       FindPlayerGroups(CondensedResults));
     return;
   }
   std::ios::fmtflags flags = out.flags();
@@ -608,7 +612,8 @@ void CEloRatingCUI::ListDetails(std::ostream& out) {
   const std::vector<CPlayerRecord> records =
       PlayerRecords(ListSource(), vOrder);
   if (GetTableFormat() != ETableFormat::Text) {
-    WriteDetailRecords(out, GetTableFormat(), records);
+    WriteDetailRecords(out, GetTableFormat(), records,
+                       FindPlayerGroups(CondensedResults));
     return;
   }
   std::ios::fmtflags flags = out.flags();

@@ -11,6 +11,7 @@
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
 
+struct CGroupRow;
 struct CHtmlReportData;
 struct CRatingFilter;
 struct CRatingListSource;
@@ -162,6 +163,11 @@ class CEloRatingCUI : public CConsoleUI {
   void PlotResults(const char* parameters, std::ostream& out);
   void PlotDraws(const char* parameters, std::ostream& out);
   void PrintPairStatistics(const char* parameters, std::ostream& out);
+
+  // Groups of players connected by games
+  void ListGroups(std::ostream& out);
+  std::vector<CGroupRow> GroupRows() const;
+  int CountAnchors(const std::vector<int>& vMember) const;
 };
 
 #endif

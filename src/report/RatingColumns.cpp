@@ -37,8 +37,13 @@ const CRatingColumn tColumn[] = {
      [](Row r, int) -> Value { return r.Lost; }},
     {"drawn", "D", Everywhere, EColumnFormat::Whole,
      [](Row r, int) -> Value { return r.Drawn; }},
-    {"group", "Group", ReportOutput, EColumnFormat::Group,
-     [](Row, int group) -> Value { return int64_t(group); }},
+    {"number", "Number", RecordsOutput, EColumnFormat::Text,
+     [](Row r, int) -> Value { return int64_t(r.Player); }},
+    {"group", "Group", Everywhere, EColumnFormat::Group,
+     [](Row, int group) -> Value {
+       if (group < 0) return double(NAN);  // no games: an empty field
+       return int64_t(group);
+     }},
 };
 
 }  // namespace

@@ -53,8 +53,11 @@ struct CRatingColumn {
   const char* szHeading;  // HTML, in UTF-8
   unsigned Outputs;
   EColumnFormat Format;
-  // The column's value in a row; group is the player's group of connected
-  // players (1, 2, ... when the games are not connected, else 0).
+  // The column's value in a row; group is the number of the player's group
+  // of connected players (1 for the largest, as the groups command lists
+  // them), below 0 for a player without games. The report passes 0 for
+  // every player when the games are connected, and its table then hides
+  // the column.
   CColumnValue (*Value)(const CRatingRow& row, int group);
 };
 

@@ -24,9 +24,10 @@ HEADERS = {
     "players": "number,name,games,score",
     "results": "game,white,white_name,black,black_name,result",
     "ratings": "rank,name,elo,diff,plus,minus,games,score,opponents,draws,"
-               "wins,won,lost,drawn",
+               "wins,won,lost,drawn,number,group",
     "details": "rank,player,player_name,elo,opponent,opponent_name,"
-               "opponent_elo,games,points",
+               "opponent_elo,games,points,number,group",
+    "groups": "group,players,games,anchors,strongest",
     "los": "row,row_name,column,column_name,los",
     "simulate": "rank,player,name,points,epoints,stddev,erank,place,"
                 "probability",
@@ -59,7 +60,8 @@ def run(folder, pgn, tournament, fmt):
               b"mm >mm." + ext.encode(),
               b"ratings >ratings." + ext.encode(),
               b"details >details." + ext.encode(),
-              b"los >los." + ext.encode(), b"prediction", b"results"]
+              b"los >los." + ext.encode(),
+              b"groups >groups." + ext.encode(), b"prediction", b"results"]
     lines += [b"addplayer " + name for name in tournament]
     lines += [b"x", b"simulations 500",
               b"simulate 1 >simulate." + ext.encode(), b"x", b"x"]
@@ -171,6 +173,30 @@ def check_details(folder, records, text):
               f"{folder} details: {record} against {games} {points}")
 
 
+def check_groups(folder, records, text, ratings):
+    """The text table against the records, and each group's players, games
+    and strongest against the rating list's group column."""
+    lines = text.splitlines()
+    check(lines[:1] == [b"Group Players    Games Anchors Strongest"],
+          f"{folder} groups: heading {lines[:1]}")
+    check(len(records) == len(lines) - 1, f"{folder} groups: {len(records)} rows")
+    for record, line in zip(records, lines[1:]):
+        tokens = line.split(None, 4)
+        check([record[k] for k in ("group", "players", "games", "anchors")] ==
+              [t.decode() for t in tokens[:4]] and
+              record["strongest"] ==
+              "; ".join(as_text(n) for n in tokens[4].split(b"; ")),
+              f"{folder} groups: {record} against {line!r}")
+    for record in records:
+        members = [r for r in ratings if r["group"] == record["group"]]
+        strongest = sorted(members, key=lambda r: -float(r["elo"]))[:3]
+        games = sum(int(r["games"]) for r in members) / 2
+        check(int(record["players"]) == len(members) and
+              int(record["games"]) == games and
+              record["strongest"] == "; ".join(r["name"] for r in strongest),
+              f"{folder} groups: {record} against the rating list")
+
+
 def check_los(folder, records, text, names):
     width = max(len(n) for n in names)
     lines = text.splitlines()[1:]
@@ -228,6 +254,17 @@ def check_data_set(label, pgn, tournament, expected_names=None):
     check_ratings(label, records["ratings"], text["ratings"])
     check_details(label, records["details"], text["details"])
     check_los(label, records["los"], text["los"], names)
+    check_groups(label, records["groups"], text["groups"], records["ratings"])
+    # The player numbers of the lists are those of players.
+    numbers = {r["name"]: r["number"] for r in records["players"]}
+    groups = {r["name"]: r["group"] for r in records["ratings"]}
+    for r in records["ratings"]:
+        check(numbers[r["name"]] == r["number"],
+              f"{label} ratings: number of {r['name']}")
+    for r in records["details"]:
+        check(r["number"] == r["player"] and
+              r["group"] == groups[r["player_name"]],
+              f"{label} details: number and group of {r}")
     check_simulate(label, records["simulate"], text["simulate"])
     # The fit's elapsed time is not part of any document.
     for fmt in ("csv", "json"):
