@@ -24,7 +24,7 @@ struct CPlayerGroups {
 
   // The number a listing shows for the player's group: 1 for the largest,
   // 2 for the next, ...; NoGroup for a player without games.
-  static const int NoGroup = -1;
+  static constexpr int NoGroup = -1;
   int Number(int player) const {
     const int g = vGroup[std::size_t(player)];
     return g < 0 ? NoGroup : g + 1;
