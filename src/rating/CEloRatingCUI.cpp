@@ -412,9 +412,9 @@ void CEloRatingCUI::WarnIfFixedParametersMisfit(bool fAdvantageFixed,
          << percent(shares.Draws.Expected) << "%" << szRemedy;
   if (fAdvantageFixed && IsShareImplausible(shares.WhiteScore))
     line << "Warning: White scores " << percent(shares.WhiteScore.Observed)
-         << "% of the points; with advantage "
-         << parameter(Model.eloAdvantage) << " the model expects "
-         << percent(shares.WhiteScore.Expected) << "%" << szRemedy;
+         << "% of the points; with advantage " << parameter(Model.eloAdvantage)
+         << " the model expects " << percent(shares.WhiteScore.Expected) << "%"
+         << szRemedy;
   Notice() << line.str();
 }
 
