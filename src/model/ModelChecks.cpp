@@ -261,6 +261,38 @@ CPairStatistics PairStatistics(const CResultSet& rs,
   return result;
 }
 
+CResultShares ResultShares(const CResultSet& rs, const CBradleyTerry& model) {
+  double draws = 0, points = 0;
+  double expectedDraws = 0, expectedPoints = 0;
+  double drawVariance = 0, scoreVariance = 0;
+  for (unsigned g = 0; g < rs.GetGames(); g++) {
+    const double delta = Difference(rs, model.velo, g);
+    const double win = model.WinProbability(delta);
+    const double draw = model.DrawProbability(delta);
+    const double score = win + draw / 2;
+    expectedDraws += draw;
+    expectedPoints += score;
+    drawVariance += draw * (1 - draw);
+    scoreVariance += win + draw / 4 - score * score;  // E[s^2] - E[s]^2
+    const unsigned result = rs.GetResult(g);
+    draws += result == 1;
+    points += result == 2 ? 1.0 : result == 1 ? 0.5 : 0.0;
+  }
+  CResultShares shares{};
+  shares.Games = rs.GetGames();
+  if (shares.Games == 0) return shares;
+  const double n = shares.Games;
+  shares.Draws = {draws / n, expectedDraws / n, std::sqrt(drawVariance) / n};
+  shares.WhiteScore = {points / n, expectedPoints / n,
+                       std::sqrt(scoreVariance) / n};
+  return shares;
+}
+
+bool IsShareImplausible(const CResultShare& share) {
+  const double gap = std::fabs(share.Observed - share.Expected);
+  return gap > 3 * share.StandardError && gap > 0.05;
+}
+
 std::vector<double> PriorPreview(float prior, double eloAdvantage,
                                  double eloDraw) {
   std::vector<double> result;

@@ -93,6 +93,30 @@ CPairStatistics PairStatistics(const CResultSet& rs,
                                const CCondensedResults& withPrior,
                                const CBradleyTerry& model, int i, int j);
 
+// A share of the games' results, observed and as the model expects it. The
+// standard error is that of the observed share if the model were right:
+// the square root of the sum of each game's variance, over the games.
+struct CResultShare {
+  double Observed;
+  double Expected;
+  double StandardError;
+};
+
+// The draws and White's points over every game of rs, against the model's
+// probabilities for each game (a draw counting half a point).
+struct CResultShares {
+  unsigned Games;
+  CResultShare Draws;
+  CResultShare WhiteScore;
+};
+
+CResultShares ResultShares(const CResultSet& rs, const CBradleyTerry& model);
+
+// Whether the model misses the observed share by more than three standard
+// errors and more than five percentage points: too far for chance, and far
+// enough to matter.
+bool IsShareImplausible(const CResultShare& share);
+
 // Rating differences that scores of 1-0 up to 5-0 between two players give
 // under the prior and the advantage and draw Elo given.
 std::vector<double> PriorPreview(float prior, double eloAdvantage,

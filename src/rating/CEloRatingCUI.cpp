@@ -318,6 +318,7 @@ void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
   WriteElapsed(stopwatch, out);
   WarnIfNotConverged("mm", outcome, false);
+  WarnIfFixedParametersMisfit(a == 0, d == 0);
   fRated = true;
   ComputeVariance();
   fCovariance = 0;
@@ -388,6 +389,36 @@ void CEloRatingCUI::WarnIfNotConverged(const char* fit,
                        : "a player with only wins or only losses and no "
                          "prior")
            << "\n";
+}
+
+// A draw Elo or an advantage kept at a value that does not fit the games
+// (the default draw Elo on engine games, mostly drawn) distorts every
+// rating and interval without a word; the observed share says so. The
+// parameters are shown as the advantage and drawelo commands show them.
+void CEloRatingCUI::WarnIfFixedParametersMisfit(bool fAdvantageFixed,
+                                                bool fDrawFixed) const {
+  const CResultShares shares = ResultShares(ResultSet, Model);
+  if (shares.Games == 0) return;
+  const char* szRemedy = "; \"mm 1 1\" fits the advantage and the draw Elo\n";
+  std::ostringstream line;
+  line << std::fixed << std::setprecision(1);
+  auto percent = [](double share) { return 100 * share; };
+  auto parameter = [](double value) {
+    std::ostringstream shown;
+    shown << value;
+    return shown.str();
+  };
+  if (fDrawFixed && IsShareImplausible(shares.Draws))
+    line << "Warning: " << percent(shares.Draws.Observed)
+         << "% of the games are draws; with draw Elo "
+         << parameter(Model.eloDraw) << " the model expects "
+         << percent(shares.Draws.Expected) << "%" << szRemedy;
+  if (fAdvantageFixed && IsShareImplausible(shares.WhiteScore))
+    line << "Warning: White scores " << percent(shares.WhiteScore.Observed)
+         << "% of the points; with advantage " << parameter(Model.eloAdvantage)
+         << " the model expects " << percent(shares.WhiteScore.Expected) << "%"
+         << szRemedy;
+  Notice() << line.str();
 }
 
 void CEloRatingCUI::WarnIfNotRated() const {

@@ -103,6 +103,9 @@ class CEloRatingCUI : public CConsoleUI {
   void WarnIfNotConverged(const char* fit, const CFitOutcome& outcome,
                           bool fGroupsStallIt) const;
   void WarnIfNotRated() const;
+  // After mm: the draws (fDrawFixed) and White's points (fAdvantageFixed)
+  // against what the parameters kept fixed make of them.
+  void WarnIfFixedParametersMisfit(bool fAdvantageFixed, bool fDrawFixed) const;
 
   // Parameters
   void GetSetAdvantage(const char* parameters, std::ostream& out);

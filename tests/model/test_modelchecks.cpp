@@ -203,4 +203,62 @@ TEST(ModelChecks, PriorPreview) {
   EXPECT_TRUE(std::isinf(PriorPreview(0, 32.8, 97.3)[0]));
 }
 
+// The shares against sums over the games of the model's formula, the
+// score's variance taken from its three outcomes.
+TEST(ModelChecks, ResultSharesSumTheModelOverTheGames) {
+  CChecksFixture f;
+  const unsigned games[][3] = {{0, 1, 2}, {1, 0, 1}, {2, 3, 1},
+                               {3, 2, 0}, {0, 3, 1}, {1, 1, 1}};
+  for (const auto& g : games) f.rs.Append(g[0], g[1], g[2]);
+  CCondensedResults crs(f.rs);
+  CBradleyTerry model(crs);
+  model.velo = f.elo;
+  model.eloAdvantage = 50;
+  model.eloDraw = 200;
+
+  double draws = 0, score = 0, drawVariance = 0, scoreVariance = 0;
+  for (const auto& g : games) {
+    const double delta = f.elo[g[0]] - f.elo[g[1]];
+    const double pw = 1 / (1 + std::pow(10, (200 - 50 - delta) / 400));
+    const double pl = 1 / (1 + std::pow(10, (200 + 50 + delta) / 400));
+    const double pd = 1 - pw - pl;
+    const double e = pw + pd / 2;
+    draws += pd;
+    score += e;
+    drawVariance += pd * (1 - pd);
+    scoreVariance +=
+        pw * (1 - e) * (1 - e) + pd * (0.5 - e) * (0.5 - e) + pl * e * e;
+  }
+  const CResultShares shares = ResultShares(f.rs, model);
+  EXPECT_EQ(6u, shares.Games);
+  EXPECT_DOUBLE_EQ(4.0 / 6, shares.Draws.Observed);
+  EXPECT_DOUBLE_EQ(3.0 / 6, shares.WhiteScore.Observed);
+  EXPECT_NEAR(draws / 6, shares.Draws.Expected, 1e-12);
+  EXPECT_NEAR(score / 6, shares.WhiteScore.Expected, 1e-12);
+  EXPECT_NEAR(std::sqrt(drawVariance) / 6, shares.Draws.StandardError, 1e-12);
+  EXPECT_NEAR(std::sqrt(scoreVariance) / 6, shares.WhiteScore.StandardError,
+              1e-12);
+
+  const CResultShares none = ResultShares(CResultSet(), model);
+  EXPECT_EQ(0u, none.Games);
+}
+
+// Both gaps are needed: beyond three standard errors and beyond five points.
+TEST(ModelChecks, ShareImplausibleNeedsBothGaps) {
+  const struct {
+    CResultShare share;
+    bool fImplausible;
+  } cases[] = {
+      {{0.75, 0.27, 0.01}, true},    // far on both counts
+      {{0.27, 0.75, 0.01}, true},    // either direction
+      {{0.75, 0.27, 0.17}, false},   // within three standard errors
+      {{0.31, 0.27, 0.001}, false},  // significant but small
+      {{0.20, 0.00, 0.0}, true},     // a result the model rules out
+      {{0.50, 0.50, 0.0}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fImplausible, IsShareImplausible(c.share))
+        << c.share.Observed << " " << c.share.Expected;
+}
+
 }  // namespace

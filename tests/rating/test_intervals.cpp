@@ -435,7 +435,11 @@ TEST(DisconnectedGroups, EveryFitAndUncertaintyCommandWarns) {
       "players); ratings of different groups cannot be compared; \"connect "
       "N\" keeps only player N's group\n";
   std::string errors;
-  for (const char* command : {"mm", "covariance", "los", "exactdist"}) {
+  // mm may go on with a remark on the draws of these random results.
+  PreciseCommandCapturingErrors(cui, "mm", "", errors);
+  EXPECT_EQ(0u, errors.find(warning));
+  EXPECT_EQ(std::string::npos, errors.find("groups", warning.size()));
+  for (const char* command : {"covariance", "los", "exactdist"}) {
     PreciseCommandCapturingErrors(cui, command, "", errors);
     EXPECT_EQ(warning, errors) << command;
   }
