@@ -20,6 +20,7 @@
 #include "prediction/CPredictionCUI.h"
 #include "rating/CStopwatch.h"
 #include "report/RatingTables.h"
+#include "results/NameFiles.h"
 #include "results/NameSuggestions.h"
 #include "results/TextLines.h"
 
@@ -475,62 +476,6 @@ void CEloRatingCUI::RestoreRatings(CSavedRatings& saved) {
 void CEloRatingCUI::SortOrder() { SortByRating(vOrder, Model.velo); }
 
 namespace {
-enum class NamesRead { Read, CannotOpen, TooLong };
-
-// Reads one name per line into names, in the order of the file, each name
-// once. A last line without a newline counts too. A file that cannot be
-// opened (a directory is not one) or that holds a line too long for a name
-// (a binary file given by mistake) is unusable: no names then.
-NamesRead ReadNames(const std::string& fileName,
-                    std::vector<std::string>& names) {
-  std::error_code error;
-  std::ifstream file;
-  if (!std::filesystem::is_directory(fileName, error)) file.open(fileName);
-  if (!file.is_open()) return NamesRead::CannotOpen;
-  std::set<std::string> seen;
-  std::string line;
-  for (;;) {
-    switch (ReadBoundedLine(file, line)) {
-      case LineRead::Line:
-        if (seen.insert(line).second) names.push_back(line);
-        break;
-      case LineRead::End: return NamesRead::Read;
-      case LineRead::TooLong: names.clear(); return NamesRead::TooLong;
-    }
-  }
-}
-
-// A name as a warning shows it: at most MaxShownNameBytes bytes, cut where a
-// UTF-8 character starts, "..." marking the cut.
-std::string ShownName(const std::string& name) {
-  const std::size_t MaxShownNameBytes = 64;
-  if (name.size() <= MaxShownNameBytes) return name;
-  std::size_t end = MaxShownNameBytes;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-    end--;
-  return name.substr(0, end) + "...";
-}
-
-// One line naming the names that match no player: the first ten, then how
-// many more. Empty lines are no names and are not reported.
-void WarnUnmatchedNames(std::ostream& out,
-                        const std::vector<std::string>& names,
-                        const std::vector<std::string>& players) {
-  const std::set<std::string> known(players.begin(), players.end());
-  const std::size_t MaxShownNames = 10;
-  std::size_t unmatched = 0;
-  for (const std::string& name : names) {
-    if (name.empty() || known.count(name) != 0) continue;
-    if (unmatched < MaxShownNames)
-      out << (unmatched == 0 ? "Warning: names that match no player: " : ", ")
-          << ShownName(name);
-    unmatched++;
-  }
-  if (unmatched > MaxShownNames)
-    out << " and " << unmatched - MaxShownNames << " more";
-  if (unmatched > 0) out << "\n";
-}
-
 void WriteRatingHeading(std::ostream& out, int w) {
   out << std::right << std::setw(3) << "Rank"
       << " " << std::left << std::setw(w) << "Name"
@@ -588,17 +533,10 @@ bool CEloRatingCUI::ReadNamesFile(const std::string& fileName,
                                   CRatingFilter& filter,
                                   std::ostream& remarks) const {
   std::vector<std::string> names;
-  switch (ReadNames(fileName, names)) {
-    case NamesRead::Read: break;
-    case NamesRead::CannotOpen:
-      ReportError(remarks) << "Error: could not open names file " << fileName
-                           << "\n";
-      return false;
-    case NamesRead::TooLong:
-      ReportError(remarks) << "Error: line longer than "
-                           << MaxTextLineLength / 1024 << " KiB in " << fileName
-                           << "\n";
-      return false;
+  const std::string error = ReadNameList(fileName, names);
+  if (!error.empty()) {
+    ReportError(remarks) << error;
+    return false;
   }
   WarnUnmatchedNames(Notice(), names, vName);
   filter.Names.insert(names.begin(), names.end());

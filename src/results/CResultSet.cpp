@@ -244,3 +244,40 @@ unsigned CResultSet::Connect(unsigned player, int forbidden,
   names.swap(keptNames);
   return newNumber[player];
 }
+
+unsigned CResultSet::MergePlayers(const std::vector<uint32_t>& into) {
+  std::vector<uint32_t> kept;
+  unsigned players = Players;
+  for (uint32_t k = 0; k < GetGames(); k++) {
+    const uint32_t w = into[vWhite[k]], b = into[vBlack[k]];
+    if (w == b && vWhite[k] != vBlack[k]) continue;
+    kept.push_back(k);
+    players = std::max(players, std::max(w, b) + 1);
+  }
+  const unsigned removed = GetGames() - unsigned(kept.size());
+  KeepGames(kept);
+  for (uint32_t k = 0; k < GetGames(); k++) {
+    vWhite[k] = into[vWhite[k]];
+    vBlack[k] = into[vBlack[k]];
+  }
+  Players = players;
+  return removed;
+}
+
+unsigned CResultSet::KeepGamesBetween(const std::vector<char>& chosen) {
+  std::vector<uint32_t> kept;
+  for (uint32_t k = 0; k < GetGames(); k++)
+    if (chosen[vWhite[k]] && chosen[vBlack[k]]) kept.push_back(k);
+  const unsigned removed = GetGames() - unsigned(kept.size());
+  KeepGames(kept);
+  return removed;
+}
+
+unsigned CResultSet::RemoveGamesOf(const std::vector<char>& chosen) {
+  std::vector<uint32_t> kept;
+  for (uint32_t k = 0; k < GetGames(); k++)
+    if (!chosen[vWhite[k]] && !chosen[vBlack[k]]) kept.push_back(k);
+  const unsigned removed = GetGames() - unsigned(kept.size());
+  KeepGames(kept);
+  return removed;
+}

@@ -42,6 +42,16 @@ class CResultSet {
   // their order, with their games. Returns the player's new number.
   unsigned Connect(unsigned player, int forbidden,
                    std::vector<std::string>& names);
+  // Renumbers each player p of the games as into[p] (one number for each
+  // player, at least as many as there are players), keeping the games in
+  // their order, except those between two players who become one: they are
+  // removed, and counted in the value returned.
+  unsigned MergePlayers(const std::vector<uint32_t>& into);
+  // Keep, in their order, only the games between two chosen players, or
+  // only the games without a chosen player; chosen has one flag for each
+  // player. Each returns how many games it removed.
+  unsigned KeepGamesBetween(const std::vector<char>& chosen);
+  unsigned RemoveGamesOf(const std::vector<char>& chosen);
 
  private:
   std::vector<uint32_t> vWhite;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 
 #include "base/CommandAbort.h"
@@ -22,6 +23,8 @@
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
+#include "results/NameFiles.h"
+#include "results/PlayerAliases.h"
 
 namespace {
 const char* const tszShortResult[] = {"0-1", "1/2", "1-0"};
@@ -86,6 +89,12 @@ struct CResultSetCUI::Commands {
       {"connect", Run<&UI::ConnectPlayers>,
        "connect [p] [fr]  remove players not connected to p "
        "[fr=forbidden result]"},
+      {"aliases", Run<&UI::MergeAliasNames>,
+       "aliases <file> .. merge players named as aliases (main,alias,...)"},
+      {"keepnames", Run<&UI::KeepNamedPlayers>,
+       "keepnames <file>  keep only games between players named in the file"},
+      {"dropnames", Run<&UI::DropNamedPlayers>,
+       "dropnames <file>  remove games of players named in the file"},
       {"elo", Run<&UI::OpenEloRating>,
        "elo ............. open Elo-estimation interface"},
   };
@@ -94,8 +103,8 @@ struct CResultSetCUI::Commands {
   static constexpr const char* tszHelpOrder[] = {
       "players",    "names",     "results",   "pgn",          "",
       "reset",      "addplayer", "addresult", "removeresult", "removeplayer",
-      "removerare", "pack",      "readpgn",   "connect",      "",
-      "elo",        ""};
+      "removerare", "pack",      "readpgn",   "connect",      "aliases",
+      "keepnames",  "dropnames", "",          "elo",          ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -414,4 +423,72 @@ void CResultSetCUI::ListPlayers(std::ostream& out) const {
     out << " \n";
   }
   out.flags(flags);
+}
+
+// The file name is the rest of the line, without the blanks around it.
+bool CResultSetCUI::TakeFileName(const char* command, const char* parameters,
+                                 const char* kind, std::string& fileName,
+                                 std::ostream& out) const {
+  fileName = CParameterReader(parameters).Rest();
+  fileName.erase(fileName.find_last_not_of(" \t") + 1);
+  if (fileName.empty()) {
+    ReportError(out) << "Error: " << command << " needs the name of " << kind
+                     << "\n";
+    return false;
+  }
+  return !RefuseReadingOutput(fileName, out);
+}
+
+void CResultSetCUI::MergeAliasNames(const char* parameters, std::ostream& out) {
+  std::string fileName;
+  if (!TakeFileName("aliases", parameters, "an aliases file", fileName, out))
+    return;
+  AliasMap mainOf;
+  const std::string error = ReadAliasesFile(fileName, mainOf);
+  if (!error.empty()) {
+    ReportError(out) << error;
+    return;
+  }
+  const CMergeCount count = MergeAliases(rs, vName, mainOf);
+  out << count.Players << " players merged into " << count.Mains << "; "
+      << count.Games << " games between merged names removed\n";
+}
+
+// Marks every player whose name is in the names file, warning of the names
+// that match no player.
+bool CResultSetCUI::ReadNamedPlayers(const char* command,
+                                     const char* parameters,
+                                     std::vector<char>& chosen,
+                                     std::ostream& out) const {
+  std::string fileName;
+  if (!TakeFileName(command, parameters, "a names file", fileName, out))
+    return false;
+  std::vector<std::string> names;
+  const std::string error = ReadNameList(fileName, names);
+  if (!error.empty()) {
+    ReportError(out) << error;
+    return false;
+  }
+  WarnUnmatchedNames(std::cerr, names, vName);
+  const std::set<std::string> named(names.begin(), names.end());
+  chosen.assign(std::max<std::size_t>(rs.GetPlayers(), vName.size()), 0);
+  for (std::size_t p = 0; p < vName.size(); p++)
+    chosen[p] = named.count(vName[p]) != 0;
+  return true;
+}
+
+void CResultSetCUI::KeepNamedPlayers(const char* parameters,
+                                     std::ostream& out) {
+  std::vector<char> chosen;
+  if (!ReadNamedPlayers("keepnames", parameters, chosen, out)) return;
+  const unsigned removed = rs.KeepGamesBetween(chosen);
+  out << removed << " games removed; " << rs.GetGames() << " games left\n";
+}
+
+void CResultSetCUI::DropNamedPlayers(const char* parameters,
+                                     std::ostream& out) {
+  std::vector<char> chosen;
+  if (!ReadNamedPlayers("dropnames", parameters, chosen, out)) return;
+  const unsigned removed = rs.RemoveGamesOf(chosen);
+  out << removed << " games removed; " << rs.GetGames() << " games left\n";
 }

@@ -50,6 +50,14 @@ class CResultSetCUI : public CConsoleUI {
   void RemovePlayer(const char* parameters, std::ostream& out);
   void RemoveRare(const char* parameters, std::ostream& out);
   void ConnectPlayers(const char* parameters, std::ostream& out);
+  void MergeAliasNames(const char* parameters, std::ostream& out);
+  void KeepNamedPlayers(const char* parameters, std::ostream& out);
+  void DropNamedPlayers(const char* parameters, std::ostream& out);
+  bool ReadNamedPlayers(const char* command, const char* parameters,
+                        std::vector<char>& chosen, std::ostream& out) const;
+  bool TakeFileName(const char* command, const char* parameters,
+                    const char* kind, std::string& fileName,
+                    std::ostream& out) const;
   void ListPlayers(std::ostream& out) const;
 };
 
