@@ -106,6 +106,19 @@ void CBradleyTerry::UpdateGammas() {
   std::swap(pdGamma, pdNextGamma);
 }
 
+void CBradleyTerry::AddMinorizer(int i, double& W, double& D) const {
+  const double gi = pdGamma[i];
+  for (int k = crs.GetOpponents(i); --k >= 0;) {
+    const CCondensedResult& e = crs.GetResult(i, k);
+    const double gj = pdGamma[e.Opponent];
+    W += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
+    D += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
+         (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
+         (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
+         (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
+  }
+}
+
 double CBradleyTerry::UpdateThetaW() const {
   double numerator = 0;
   double denominator = 0;
@@ -167,6 +180,11 @@ void WriteProgress(std::ostream& progress, int iteration, double diff) {
 
 }  // namespace
 
+void CBradleyTerry::WriteFitProgress(std::ostream& progress, int iteration,
+                                     double diff) {
+  WriteProgress(progress, iteration, diff);
+}
+
 CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
                                                     double epsilon,
                                                     std::ostream* pProgress) {
@@ -207,6 +225,7 @@ CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
   CentreRatings();
   if (fThetaW) eloAdvantage = 400 * std::log10(thetaW);
   if (fThetaD) eloDraw = 400 * std::log10(thetaD);
+  vAnchor.clear();
   return outcome;
 }
 
@@ -296,6 +315,7 @@ CFitOutcome CBradleyTerry::ELOstat(double epsilon, std::ostream* pProgress) {
 
   // A player without games has no rating of his own: he is put at the mean.
   for (int i = n; --i >= 0;) velo[i] = crs.GetOpponents(i) > 0 ? pdNew[i] : 0.0;
+  vAnchor.clear();
   return outcome;
 }
 
@@ -350,16 +370,28 @@ double CBradleyTerry::PairCurvature(int i, int k) const {
           (e.d_ij + e.l_ij) / (c * c) + (e.d_ji + e.l_ji) / (d * d));
 }
 
+// An anchor's prior adds its precision to the information; a fixed anchor
+// is known.
 void CBradleyTerry::GetVariance(double* pdVariance) const {
   ConvertEloToGamma();
+  const CAnchorRoles roles = FindAnchorRoles(crs, vAnchor);
   for (int i = GetPlayers(); --i >= 0;) {
+    if (roles.vFixed[i]) {
+      pdVariance[i] = 0;
+      continue;
+    }
+    const double precision = roles.vPrecision[i];
+    if (crs.GetOpponents(i) == 0 && precision > 0) {
+      pdVariance[i] = 1 / precision;
+      continue;
+    }
     if (crs.GetOpponents(i) == 0) {
       pdVariance[i] = -std::numeric_limits<double>::infinity();
       continue;
     }
     double sum = 0;
     for (int k = crs.GetOpponents(i); --k >= 0;) sum += PairCurvature(i, k);
-    pdVariance[i] = -InverseC / -sum;
+    pdVariance[i] = InverseC / (sum + precision * InverseC);
   }
 }
 
@@ -373,7 +405,7 @@ void CBradleyTerry::ComputeCovariance() { ComputeCovariance(mCovariance); }
 void CBradleyTerry::ComputeCovariance(CMatrix& mResult) const {
   ConvertEloToGamma();
   ComputeGroupCovariance(
-      crs, FindPlayerGroups(crs),
+      crs, FindPlayerGroups(crs), FindAnchorRoles(crs, vAnchor),
       [this](int player, int k) { return PairCurvature(player, k); }, mResult);
 }
 

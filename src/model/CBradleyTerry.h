@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/CMatrix.h"
+#include "model/RatingAnchor.h"
 
 class CCDistribution;
 class CCondensedResults;
@@ -56,6 +57,12 @@ class CBradleyTerry {
   // at the limit counts as converged when its settled ratings are a fixed
   // point.
   CFitOutcome ELOstat(double epsilon, std::ostream* pProgress = nullptr);
+  // The ratings of the groups that hold an anchor, fitted again with the
+  // advantage and the draw Elo held: the maximum of the posterior under the
+  // anchors (not centred); the other groups keep their ratings. The anchors
+  // stay with the fit (vAnchor) for its intervals, until an unanchored fit.
+  CFitOutcome FitAnchored(const std::vector<CRatingAnchor>& anchors,
+                          double epsilon, std::ostream* pProgress = nullptr);
 
   double LogLikelihood() const;
   double LogLikelihood(int player) const;  // the games of one player
@@ -93,6 +100,9 @@ class CBradleyTerry {
   double eloDraw;
   CMatrix mCovariance;
   CMatrix mLOS;
+  // The anchors of the last fit: fixed ones are known exactly, loose ones
+  // add their prior to the information; none after an unanchored fit.
+  std::vector<CRatingAnchor> vAnchor;
 
  private:
   mutable std::vector<double> vGamma1;
@@ -103,6 +113,11 @@ class CBradleyTerry {
   mutable double thetaD;
 
   double PairCurvature(int player, int k) const;
+  // Adds to W and D the terms of the player's games in the minorizer
+  // W ln(gamma) - D gamma of the log-likelihood, at the current strengths.
+  void AddMinorizer(int player, double& W, double& D) const;
+  static void WriteFitProgress(std::ostream& progress, int iteration,
+                               double diff);
   void CentreRatings();
   void SettleOscillation(const double* pdOld, double* pdNew);
   double ELOstatSweep(const double* pdOld, double* pdNew) const;

@@ -10,8 +10,11 @@
 #include "distribution/CCDistribution.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
+#include "model/RatingAnchor.h"
 
 namespace {
+
+const double LogZero = -std::numeric_limits<double>::infinity();
 
 // The grid point nearest to x, within the grid.
 int NearestIndex(const CCDistribution& d, double x) {
@@ -68,10 +71,28 @@ void CBradleyTerry::GetPlayerDist(int player,
   scratch.eloAdvantage = eloAdvantage;
   scratch.eloDraw = eloDraw;
 
+  // A player of a group placed by anchors moves alone, a loose anchor
+  // weighed by his prior; a fixed anchor stays where he is.
+  const CAnchorRoles roles = FindAnchorRoles(crs, vAnchor);
+  const bool fPlaced = roles.vAnchoredGroup[player] != 0;
+  const double precision = roles.vPrecision[player];
+  if (roles.vFixed[player]) {
+    const int at = NearestIndex(distribution, velo[player]);
+    for (int k = distribution.GetSize(); --k >= 0;)
+      distribution.vProbability[k] = k == at ? 0 : LogZero;
+    distribution.LogNormalize();
+    return;
+  }
+
   // Only the player's opponents enter his log-likelihood, so only their
   // shifted ratings are written; the others would get the same shift.
   auto value = [&](int k) {
     const double x = distribution.IndexToValue(k);
+    if (fPlaced) {
+      const double d = x - roles.vMean[player];
+      scratch.velo[player] = x;
+      return scratch.LogLikelihood(player) - precision * d * d / 2;
+    }
     if (n > 1)
       for (int e = crs.GetOpponents(player); --e >= 0;) {
         const int j = crs.GetResult(player, e).Opponent;

@@ -9,6 +9,7 @@
 #include "model/CLUDecomposition.h"
 #include "model/CMatrix.h"
 #include "model/PlayerGroups.h"
+#include "model/RatingAnchor.h"
 
 namespace {
 
@@ -66,10 +67,56 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
       mCovariance.Element(vPlayer[a], vPlayer[b]) = mC.Element(a, b);
 }
 
+// Covariance of the players of a group that holds an anchor: the inverse
+// of the information of its free players, the priors of loose anchors
+// added; a fixed anchor's rows and columns stay 0.
+void ComputeAnchoredBlock(const CCondensedResults& crs,
+                          const std::vector<int>& vMember,
+                          const CAnchorRoles& roles,
+                          const PairCurvatureFunction& curvature,
+                          CMatrix& mCovariance) {
+  std::vector<int> vFree;
+  std::vector<int> vIndex(crs.GetPlayers(), -1);
+  for (int i : vMember)
+    if (!roles.vFixed[i]) {
+      vIndex[i] = int(vFree.size());
+      vFree.push_back(i);
+    }
+  const int n = int(vFree.size());
+  if (n == 0) return;
+
+  CMatrix mH(n, n);
+  std::fill(mH.Row(0), mH.Row(0) + mH.GetSize(), 0.0);
+  for (int a = n; --a >= 0;) {
+    const int i = vFree[a];
+    double sum = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const double h = curvature(i, k);
+      sum += h;
+      const int b = vIndex[crs.GetResult(i, k).Opponent];
+      if (b >= 0) mH.Element(a, b) += MinusC * h;
+    }
+    mH.Element(a, a) += -MinusC * sum + roles.vPrecision[i];
+  }
+
+  CLUDecomposition lu(n);
+  std::vector<int> vPivot(static_cast<size_t>(n));
+  lu.Decompose(mH.Row(0), vPivot.data());
+  CMatrix mIdentity(n, n);
+  std::fill(mIdentity.Row(0), mIdentity.Row(0) + mIdentity.GetSize(), 0.0);
+  for (int k = 0; k < n; k++) mIdentity.Element(k, k) = 1;
+  CMatrix mInverse(n, n);
+  lu.SolveRows(mH.Row(0), vPivot.data(), mIdentity.Row(0), mInverse.Row(0), n);
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++)
+      mCovariance.Element(vFree[a], vFree[b]) = mInverse.Element(a, b);
+}
+
 }  // namespace
 
 void ComputeGroupCovariance(const CCondensedResults& crs,
                             const CPlayerGroups& groups,
+                            const CAnchorRoles& roles,
                             const PairCurvatureFunction& curvature,
                             CMatrix& mCovariance) {
   const int players = crs.GetPlayers();
@@ -89,11 +136,21 @@ void ComputeGroupCovariance(const CCondensedResults& crs,
   for (int i = 0; i < players; i++)
     for (int j = 0; j < players; j++) {
       const int gi = groups.vGroup[i], gj = groups.vGroup[j];
-      mCovariance.Element(i, j) = gi >= 0 && gj >= 0 && gi != gj ? NaN : 0.0;
+      const bool fPlaced = roles.vAnchoredGroup[i] && roles.vAnchoredGroup[j];
+      mCovariance.Element(i, j) =
+          gi >= 0 && gj >= 0 && gi != gj && !fPlaced ? NaN : 0.0;
     }
 
   for (const std::vector<int>& vPlayer : vvMember)
-    ComputeBlock(crs, vPlayer, vIndex, curvature, mCovariance);
+    if (roles.vAnchoredGroup[vPlayer[0]])
+      ComputeAnchoredBlock(crs, vPlayer, roles, curvature, mCovariance);
+    else
+      ComputeBlock(crs, vPlayer, vIndex, curvature, mCovariance);
+  // A player without games is known only by his anchor, if he has one.
   for (int i = 0; i < players; i++)
-    if (groups.vGroup[i] < 0) mCovariance.Element(i, i) = Infinity;
+    if (groups.vGroup[i] < 0)
+      mCovariance.Element(i, i) = roles.vFixed[i] ? 0.0
+                                  : roles.vPrecision[i] > 0
+                                      ? 1 / roles.vPrecision[i]
+                                      : Infinity;
 }

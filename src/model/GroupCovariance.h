@@ -12,6 +12,7 @@
 
 class CCondensedResults;
 class CMatrix;
+struct CAnchorRoles;
 struct CPlayerGroups;
 
 // Curvature of the log-likelihood contributed by entry k of the player's
@@ -25,8 +26,13 @@ using PairCurvatureFunction = std::function<double(int player, int k)>;
 // different groups; for a player without games an infinite variance and
 // covariances 0. A player whose only games are against himself is a group
 // of his own: centred on himself, his variance is 0, as for the whole set.
+// A group that holds an anchor is placed by it, not centred: the inverse of
+// the information of its players but the fixed anchors (each loose anchor
+// adding the precision of his prior), whose rows and columns are 0; such
+// groups are independent of each other (covariances 0 across them).
 void ComputeGroupCovariance(const CCondensedResults& crs,
                             const CPlayerGroups& groups,
+                            const CAnchorRoles& roles,
                             const PairCurvatureFunction& curvature,
                             CMatrix& mCovariance);
 

@@ -36,6 +36,9 @@ struct CEloRatingCUI::Commands {
       {"details", Run<&UI::ListDetails>, "details ......... detailed list"},
       {"offset", Run<&UI::SetOffset>,
        "offset [elo [pl]] get[set] Elo offset, or player (pl) elo"},
+      {"anchors", Run<&UI::GetSetAnchors>,
+       "anchors [f] ..... get[set] anchored players from file f (none: "
+       "clear)"},
       {"scale", Setting<&UI::EloScale, &UI::Range>,
        "scale ........... get[set] Elo scale"},
       {"minelo", Setting<&UI::MinElo>,
@@ -100,14 +103,14 @@ struct CEloRatingCUI::Commands {
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
   static constexpr const char* tszHelpOrder[] = {
-      "advantage", "drawelo",    "prior",     "elo",        "mm",
-      "elostat",   "",           "ratings",   "details",    "offset",
-      "scale",     "",           "p",         "likelihood", "prediction",
-      "",          "plotres",    "plotdraw",  "",           "confidence",
-      "variance",  "covariance", "los",       "",           "minelo",
-      "maxelo",    "resolution", "jointdist", "exactdist",  "advdist",
-      "drawdist",  "",           "pairstats", "groups",     "report",
-      ""};
+      "advantage",  "drawelo",  "prior",      "elo",       "mm",
+      "elostat",    "",         "ratings",    "details",   "offset",
+      "anchors",    "scale",    "",           "p",         "likelihood",
+      "prediction", "",         "plotres",    "plotdraw",  "",
+      "confidence", "variance", "covariance", "los",       "",
+      "minelo",     "maxelo",   "resolution", "jointdist", "exactdist",
+      "advdist",    "drawdist", "",           "pairstats", "groups",
+      "report",     ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -196,7 +199,7 @@ std::ostream& CEloRatingCUI::Notice() const { return std::cerr; }
 
 CRatingListSource CEloRatingCUI::ListSource() const {
   return {ResultSet, CondensedResults, Model.velo, vName,
-          vLower,    vUpper,           EloScale,   EloOffset};
+          vLower,    vUpper,           EloScale,   ShownOffset()};
 }
 
 ////////////////////////////////////////////////////////////////////////////
@@ -271,6 +274,11 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
   reader.ReadFloat("elo", x);
   if (Refused(reader, out)) return;
   const std::string name = reader.Rest();
+  if (!vAnchor.empty()) {
+    ReportError(out) << "Error: the anchors place the ratings, without an "
+                        "offset; \"anchors none\" removes them\n";
+    return;
+  }
 
   if (name.empty()) {
     GetSetChecked(EloOffset, "elo", parameters, out);
@@ -315,8 +323,17 @@ void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
   CStopwatch stopwatch;
   // An interrupted fit changes nothing: the model takes its results only at
   // the end.
-  const CFitOutcome outcome =
+  CFitOutcome outcome =
       Model.MinorizationMaximization(a, d, FitTolerance, &Progress());
+  double t = std::pow(10.0, -Model.eloDraw / 400.0);
+  EloScale = 4 * t / ((1 + t) * (1 + t));
+  // With anchors the fit above gives the advantage, the draw Elo and the
+  // scale; the anchored groups are then fitted again with them held.
+  if (!vAnchor.empty()) {
+    const CFitOutcome anchored =
+        Model.FitAnchored(ModelAnchors(), FitTolerance, &Progress());
+    if (outcome.fConverged) outcome = anchored;
+  }
   WriteElapsed(stopwatch, out);
   WarnIfNotConverged("mm", outcome, false);
   WarnIfFixedParametersMisfit(a == 0, d == 0);
@@ -325,13 +342,23 @@ void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
   fCovariance = 0;
   fAdvantageFitted = a != 0;
   fDrawFitted = d != 0;
-  double t = std::pow(10.0, -Model.eloDraw / 400.0);
-  EloScale = 4 * t / ((1 + t) * (1 + t));
+}
+
+// The anchors on the model's scale: the fit's ratings times the scale are
+// the ratings shown.
+std::vector<CRatingAnchor> CEloRatingCUI::ModelAnchors() const {
+  std::vector<CRatingAnchor> anchors;
+  for (const CRatingAnchor& a : vAnchor)
+    anchors.push_back({a.Player, a.Mean / EloScale, a.Sd / EloScale});
+  return anchors;
 }
 
 // The ELOstat method rates real games only: the prior is taken off for the
 // fit and its intervals, and put back afterwards, the fit aborted or not.
 void CEloRatingCUI::FitELOstat(std::ostream& out) {
+  if (!vAnchor.empty())
+    Notice() << "Warning: elostat ignores the anchors (mm fits the ratings "
+                "with them)\n";
   WarnIfDisconnected();
   CSavedRatings saved = SaveRatings();
   CondensedResults.AddPrior(-Prior);
@@ -365,13 +392,35 @@ void CEloRatingCUI::RunELOstat(std::ostream& out) {
 
 // Ratings of groups of players that no game links are each fitted on their
 // own: their levels against each other mean nothing.
+// With anchors, only the groups that hold none are apart: they are named by
+// their numbers (1 the largest), the first ten of them.
 void CEloRatingCUI::WarnIfDisconnected() const {
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
   if (groups.IsConnected()) return;
-  Notice() << "Warning: the players form " << groups.GetGroups()
+  std::ostream& notice = Notice();
+  if (vAnchor.empty()) {
+    notice << "Warning: the players form " << groups.GetGroups()
            << " groups that never met (the largest has " << groups.vSize[0]
            << " players); ratings of different groups cannot be compared; "
               "\"connect N\" keeps only player N's group\n";
+    return;
+  }
+  std::vector<char> vAnchored(groups.GetGroups(), 0);
+  for (const CRatingAnchor& a : vAnchor)
+    if (groups.vGroup[a.Player] >= 0) vAnchored[groups.vGroup[a.Player]] = 1;
+  std::vector<int> vApart;
+  for (int g = 0; g < groups.GetGroups(); g++)
+    if (!vAnchored[g]) vApart.push_back(g + 1);
+  if (vApart.empty()) return;
+  const std::size_t MaxShownGroups = 10;
+  notice << "Warning: the players form " << groups.GetGroups()
+         << " groups that never met; groups without an anchor cannot be "
+            "compared with the others: ";
+  for (std::size_t k = 0; k < vApart.size() && k < MaxShownGroups; k++)
+    notice << (k > 0 ? ", " : "") << vApart[k];
+  if (vApart.size() > MaxShownGroups)
+    notice << " and " << vApart.size() - MaxShownGroups << " more";
+  notice << "; \"connect N\" keeps only player N's group\n";
 }
 
 // ELOstat centres all the ratings at once, so separate groups drift apart
@@ -446,10 +495,19 @@ void CEloRatingCUI::SetIntervalMethod(IntervalMethod method,
 }
 
 CEloRatingCUI::CSavedRatings CEloRatingCUI::SaveRatings() const {
-  return {Model.velo,         vLower,        vUpper,
-          Model.eloAdvantage, Model.eloDraw, EloScale,
-          IntervalConfidence, fCovariance,   fAdvantageFitted,
-          fDrawFitted,        fRated,        Method};
+  return {Model.velo,
+          vLower,
+          vUpper,
+          Model.vAnchor,
+          Model.eloAdvantage,
+          Model.eloDraw,
+          EloScale,
+          IntervalConfidence,
+          fCovariance,
+          fAdvantageFitted,
+          fDrawFitted,
+          fRated,
+          Method};
 }
 
 // Swaps the saved values back: nothing is allocated, as this may follow a
@@ -458,6 +516,7 @@ void CEloRatingCUI::RestoreRatings(CSavedRatings& saved) {
   Model.velo.swap(saved.velo);
   vLower.swap(saved.vLower);
   vUpper.swap(saved.vUpper);
+  Model.vAnchor.swap(saved.vModelAnchor);
   Model.eloAdvantage = saved.eloAdvantage;
   Model.eloDraw = saved.eloDraw;
   EloScale = saved.EloScale;

@@ -32,6 +32,8 @@ class CEloRatingCUI : public CConsoleUI {
   // Distances from each rating down to and up to its interval's bounds.
   const std::vector<double>& GetLower() const { return vLower; }
   const std::vector<double>& GetUpper() const { return vUpper; }
+  // True when the player is one of the anchors in force.
+  bool IsAnchor(int player) const;
 
   // How the intervals of the list were last computed.
   enum class IntervalMethod {
@@ -69,6 +71,8 @@ class CEloRatingCUI : public CConsoleUI {
   IntervalMethod Method;
   double IntervalConfidence;  // the level of the intervals last computed
   bool fRated;                // a fit ran, or a rating was set by hand
+  // The anchors in force, on the scale shown (mm divides them by the scale).
+  std::vector<CRatingAnchor> vAnchor;
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 
@@ -76,6 +80,7 @@ class CEloRatingCUI : public CConsoleUI {
   // the command aborts (out of memory, interrupted).
   struct CSavedRatings {
     std::vector<double> velo, vLower, vUpper;
+    std::vector<CRatingAnchor> vModelAnchor;
     double eloAdvantage, eloDraw, EloScale, IntervalConfidence;
     int fCovariance;
     bool fAdvantageFitted, fDrawFitted, fRated;
@@ -86,8 +91,11 @@ class CEloRatingCUI : public CConsoleUI {
 
   int GetPlayers() const { return CondensedResults.GetPlayers(); }
   double DisplayedRating(int player) const {
-    return Model.velo[player] * EloScale + EloOffset;
+    return Model.velo[player] * EloScale + ShownOffset();
   }
+  // The anchors place the ratings: no offset is added while they are in
+  // force.
+  double ShownOffset() const { return vAnchor.empty() ? EloOffset : 0.0; }
   // Where the commands report their progress (the fits' iterations) and
   // remarks about the data beside their output.
   std::ostream& Progress() const;
@@ -114,10 +122,16 @@ class CEloRatingCUI : public CConsoleUI {
   void PrintPriorPreview(std::ostream& out) const;
   void GetSetRating(const char* parameters, std::ostream& out);
   void SetOffset(const char* parameters, std::ostream& out);
+  void GetSetAnchors(const char* parameters, std::ostream& out);
+  bool ReadAnchorFile(const std::string& fileName,
+                      std::vector<CRatingAnchor>& anchors,
+                      std::ostream& remarks) const;
+  void ListAnchors(std::ostream& out) const;
 
   // Fits
   void FitMinorizationMaximization(const char* parameters, std::ostream& out);
   void RunMinorizationMaximization(int a, int d, std::ostream& out);
+  std::vector<CRatingAnchor> ModelAnchors() const;
   void FitELOstat(std::ostream& out);
   void RunELOstat(std::ostream& out);
   void ComputeVariance();

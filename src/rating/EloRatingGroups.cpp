@@ -1,6 +1,7 @@
 // The groups command of the rating interface: the groups of players that
 // games connect, largest first, numbered as the report and the warning about
 // separate groups number them.
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 
@@ -32,10 +33,10 @@ void WriteGroupRow(std::ostream& out, const CGroupRow& row) {
 
 }  // namespace
 
-// Players held at a given rating by anchors: there are none yet.
+// The members that are anchors in force.
 int CEloRatingCUI::CountAnchors(const std::vector<int>& vMember) const {
-  (void)vMember;
-  return 0;
+  return int(std::count_if(vMember.begin(), vMember.end(),
+                           [this](int p) { return IsAnchor(p); }));
 }
 
 // The strongest are those of highest current rating. Before any fit every

@@ -75,7 +75,13 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) {
 }
 
 // Half-widths of player i from the central interval of his distribution.
+// A fixed anchor is known: his interval is empty.
 void CEloRatingCUI::SetInterval(int i, const CCDistribution& distribution) {
+  for (const CRatingAnchor& a : Model.vAnchor)
+    if (a.Player == i && a.IsFixed()) {
+      vLower[i] = vUpper[i] = 0;
+      return;
+    }
   vLower[i] = Model.velo[i] - distribution.GetLowerValue(Confidence);
   vUpper[i] = distribution.GetUpperValue(Confidence) - Model.velo[i];
 }
@@ -193,6 +199,12 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
   int p = -1;
   if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
     return;
+  // The enumeration spreads every group over the grid around its mean.
+  if (!Model.vAnchor.empty()) {
+    ReportError(out) << "Error: jointdist cannot place ratings by anchors; "
+                        "\"anchors none\" and mm fit them without\n";
+    return;
+  }
   if (!(CJointBayesian::EstimateWork(ResultSet, Resolution) <= MaxJointWork)) {
     ReportError(out) << "Error: the joint distribution of " << GetPlayers()
                      << " players on " << Resolution

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "distribution/NormInv.h"
+#include "model/CBradleyTerry.h"
+#include "rating/CEloRatingCUI.h"
+#include "results/CResultSet.h"
+#include "support/CommandOutput.h"
+
+namespace {
+
+// Three groups of players that never met: 0-9, 10-15 and 16-19. Every
+// pair of a group plays four games, two with each colour, drawn from the
+// model with known ratings; no one wins or loses all his games.
+struct CTournament {
+  CResultSet rs;
+  std::vector<std::string> vName;
+  std::vector<int> vGroup;
+};
+
+CTournament GenerateTournament() {
+  CTournament t;
+  const int sizes[] = {10, 6, 4};
+  std::mt19937 random(20240519);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  const double advantage = 30, drawElo = 150;
+  int first = 0;
+  for (int g = 0; g < 3; g++) {
+    std::vector<double> vTrue;
+    for (int k = 0; k < sizes[g]; k++) {
+      vTrue.push_back(60.0 * k - 30 * sizes[g]);
+      t.vName.push_back("P" + std::to_string(first + k));
+      t.vGroup.push_back(g);
+    }
+    for (int a = 0; a < sizes[g]; a++)
+      for (int b = 0; b < sizes[g]; b++) {
+        if (a == b) continue;
+        for (int game = 0; game < 2; game++) {
+          const double delta = vTrue[a] - vTrue[b];
+          const double win =
+              CBradleyTerry::Probability(drawElo - advantage - delta);
+          const double loss =
+              CBradleyTerry::Probability(drawElo + advantage + delta);
+          const double u = uniform(random);
+          t.rs.Append(first + a, first + b,
+                      u < win          ? 2
+                      : u < win + loss ? 0
+                                       : 1);
+        }
+      }
+    first += sizes[g];
+  }
+  return t;
+}
+
+// The log-posterior of the games and the loose anchors' priors, in the
+// model's Elo, and its gradient, written from the model's formulas:
+// P(win) = 1 / (1 + 10^((D - A - d) / 400)), P(loss) = 1 / (1 + 10^((D + A
+// + d) / 400)), a draw the rest, d White's rating minus Black's.
+struct CPosterior {
+  const CResultSet& rs;
+  double A, D;
+  std::vector<double> vPriorMean, vPriorSd;  // sd 0: no prior
+
+  double Value(const std::vector<double>& x) const {
+    double sum = 0;
+    for (unsigned g = 0; g < rs.GetGames(); g++) {
+      const double d = x[rs.GetWhite(g)] - x[rs.GetBlack(g)];
+      const double win = 1 / (1 + std::pow(10, (D - A - d) / 400));
+      const double loss = 1 / (1 + std::pow(10, (D + A + d) / 400));
+      const int r = rs.GetResult(g);
+      sum += std::log(r == 2 ? win : r == 0 ? loss : 1 - win - loss);
+    }
+    for (size_t i = 0; i < x.size(); i++)
+      if (vPriorSd[i] > 0)
+        sum -= std::pow((x[i] - vPriorMean[i]) / vPriorSd[i], 2) / 2;
+    return sum;
+  }
+
+  std::vector<double> Gradient(const std::vector<double>& x) const {
+    const double L = std::log(10.0) / 400;
+    std::vector<double> grad(x.size(), 0.0);
+    for (unsigned g = 0; g < rs.GetGames(); g++) {
+      const int w = rs.GetWhite(g), b = rs.GetBlack(g);
+      const double d = x[w] - x[b];
+      const double win = 1 / (1 + std::pow(10, (D - A - d) / 400));
+      const double loss = 1 / (1 + std::pow(10, (D + A + d) / 400));
+      const int r = rs.GetResult(g);
+      double slope;  // of the log-probability along d
+      if (r == 2)
+        slope = L * (1 - win);
+      else if (r == 0)
+        slope = -L * (1 - loss);
+      else
+        slope = L * (loss * (1 - loss) - win * (1 - win)) / (1 - win - loss);
+      grad[w] += slope;
+      grad[b] -= slope;
+    }
+    for (size_t i = 0; i < x.size(); i++)
+      if (vPriorSd[i] > 0)
+        grad[i] -= (x[i] - vPriorMean[i]) / (vPriorSd[i] * vPriorSd[i]);
+    return grad;
+  }
+};
+
+using Matrix = std::vector<std::vector<double>>;
+
+// Solves m y = v by Gauss-Jordan elimination with partial pivoting.
+std::vector<double> Solve(Matrix m, std::vector<double> v) {
+  const size_t n = v.size();
+  for (size_t c = 0; c < n; c++) {
+    size_t p = c;
+    for (size_t r = c + 1; r < n; r++)
+      if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
+    std::swap(m[c], m[p]);
+    std::swap(v[c], v[p]);
+    for (size_t r = 0; r < n; r++) {
+      if (r == c) continue;
+      const double f = m[r][c] / m[c][c];
+      for (size_t k = c; k < n; k++) m[r][k] -= f * m[c][k];
+      v[r] -= f * v[c];
+    }
+  }
+  for (size_t c = 0; c < n; c++) v[c] /= m[c][c];
+  return v;
+}
+
+// The information (minus the Hessian of the log-posterior) over the free
+// variables, by central differences of the gradient.
+Matrix Information(const CPosterior& posterior, const std::vector<double>& x,
+                   const std::vector<int>& vFree) {
+  const double h = 0.01;
+  Matrix m(vFree.size(), std::vector<double>(vFree.size()));
+  for (size_t b = 0; b < vFree.size(); b++) {
+    std::vector<double> up = x, down = x;
+    up[vFree[b]] += h;
+    down[vFree[b]] -= h;
+    const std::vector<double> gu = posterior.Gradient(up);
+    const std::vector<double> gd = posterior.Gradient(down);
+    for (size_t a = 0; a < vFree.size(); a++)
+      m[a][b] = -(gu[vFree[a]] - gd[vFree[a]]) / (2 * h);
+  }
+  return m;
+}
+
+// Newton's method with step halving on the log-posterior over the free
+// variables, the others held.
+std::vector<double> MaximizePosterior(const CPosterior& posterior,
+                                      std::vector<double> x,
+                                      const std::vector<int>& vFree) {
+  for (int iteration = 0; iteration < 100; iteration++) {
+    const std::vector<double> grad = posterior.Gradient(x);
+    std::vector<double> g;
+    for (int i : vFree) g.push_back(grad[i]);
+    const std::vector<double> step = Solve(Information(posterior, x, vFree), g);
+    double t = 1, largest = 0;
+    const double before = posterior.Value(x);
+    std::vector<double> next;
+    do {
+      next = x;
+      for (size_t a = 0; a < vFree.size(); a++) next[vFree[a]] += t * step[a];
+      t /= 2;
+    } while (posterior.Value(next) < before && t > 1e-6);
+    for (size_t a = 0; a < vFree.size(); a++)
+      largest = std::max(largest, std::fabs(next[vFree[a]] - x[vFree[a]]));
+    x = next;
+    if (largest < 1e-9) break;
+  }
+  return x;
+}
+
+struct CAnchorCase {
+  int Player;
+  double Rating, Sd;
+};
+
+// Fixed anchors in the first group, with a loose one beside them; a loose
+// anchor alone in the second; none in the third.
+const std::vector<CAnchorCase> Anchors = {
+    {0, 2800, 0}, {4, 2650, 0}, {7, 2600, 50}, {12, 2400, 80}};
+
+std::string WriteAnchorFile() {
+  const std::string path = ::testing::TempDir() + "anchors_test.csv";
+  std::ofstream file(path);
+  file << "name,rating,sd\n";
+  for (const CAnchorCase& a : Anchors)
+    file << "\"P" << a.Player << "\", " << a.Rating << ", " << a.Sd << "\n";
+  return path;
+}
+
+class AnchoredFit : public ::testing::TestWithParam<const char*> {};
+
+// The anchored fit is the maximum of the posterior found by Newton's method
+// with the advantage, the draw Elo and the scale of the unanchored fit; the
+// group without anchors keeps its unanchored ratings; the covariance and
+// variance intervals are those of the inverse of the free players'
+// information and of its diagonal, fixed anchors known.
+TEST_P(AnchoredFit, MatchesAnIndependentMaximumOfThePosterior) {
+  const CTournament t = GenerateTournament();
+  std::vector<double> vScore(20, 0.0);
+  for (unsigned g = 0; g < t.rs.GetGames(); g++) {
+    vScore[t.rs.GetWhite(g)] += t.rs.GetResult(g) / 2.0;
+    vScore[t.rs.GetBlack(g)] += 1 - t.rs.GetResult(g) / 2.0;
+  }
+  for (int i = 0; i < 20; i++)
+    ASSERT_TRUE(vScore[i] > 0 && vScore[i] < t.rs.CountGames(i)) << i;
+  CEloRatingCUI plain(t.rs, t.vName);
+  Command(plain, "prior", "0");
+  Command(plain, "mm", GetParam());
+  CEloRatingCUI cui(t.rs, t.vName);
+  Command(cui, "prior", "0");
+  Command(cui, "anchors", WriteAnchorFile());
+  Command(cui, "mm", GetParam());
+
+  const CBradleyTerry& model = cui.GetModel();
+  EXPECT_EQ(plain.GetModel().eloAdvantage, model.eloAdvantage);
+  EXPECT_EQ(plain.GetModel().eloDraw, model.eloDraw);
+  const double S = std::stod(Command(cui, "scale"));
+
+  CPosterior posterior{t.rs, model.eloAdvantage, model.eloDraw,
+                       std::vector<double>(20, 0.0),
+                       std::vector<double>(20, 0.0)};
+  std::vector<double> x(20, 0.0);
+  std::vector<int> vFree;
+  std::vector<char> vFixed(20, 0);
+  for (const CAnchorCase& a : Anchors) {
+    x[a.Player] = a.Rating / S;
+    vFixed[a.Player] = a.Sd == 0;
+    posterior.vPriorMean[a.Player] = a.Rating / S;
+    posterior.vPriorSd[a.Player] = a.Sd / S;
+  }
+  for (int i = 0; i < 16; i++) {
+    if (vFixed[i]) continue;
+    vFree.push_back(i);
+    x[i] = (t.vGroup[i] == 0 ? 2700 : 2400) / S;
+  }
+  x = MaximizePosterior(posterior, x, vFree);
+
+  const std::string shown = Command(cui, "ratings");
+  for (int i = 0; i < 16; i++)
+    EXPECT_NEAR(x[i] * S, model.velo[i] * S, 0.5) << "player " << i;
+  for (int i = 16; i < 20; i++)
+    EXPECT_DOUBLE_EQ(plain.GetModel().velo[i], model.velo[i]);
+  EXPECT_NE(std::string::npos, shown.find("2800.00"));
+
+  // At the fit's own ratings, which its intervals describe.
+  const Matrix information = Information(posterior, model.velo, vFree);
+  const double k = NormInv(0.95);
+  Command(cui, "variance");
+  for (size_t a = 0; a < vFree.size(); a++)
+    EXPECT_NEAR(k / std::sqrt(information[a][a]), cui.GetLower()[vFree[a]],
+                1e-3)
+        << "player " << vFree[a];
+  Command(cui, "covariance");
+  for (size_t a = 0; a < vFree.size(); a++) {
+    std::vector<double> unit(vFree.size(), 0.0);
+    unit[a] = 1;
+    const double variance = Solve(information, unit)[a];
+    EXPECT_NEAR(k * std::sqrt(variance), cui.GetLower()[vFree[a]], 1e-3)
+        << "player " << vFree[a];
+  }
+  for (int i : {0, 4}) EXPECT_EQ(0, cui.GetLower()[i]);
+  Command(plain, "covariance");
+  for (int i = 16; i < 20; i++)
+    EXPECT_NEAR(plain.GetLower()[i], cui.GetLower()[i], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, AnchoredFit, ::testing::Values("", "1 1"));
+
+}  // namespace
