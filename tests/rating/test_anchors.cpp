@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -185,8 +186,11 @@ struct CAnchorCase {
 const std::vector<CAnchorCase> Anchors = {
     {0, 2800, 0}, {4, 2650, 0}, {7, 2600, 50}, {12, 2400, 80}};
 
+// The file is the process's own: ctest runs the cases of a suite side by
+// side, and a shared file would be truncated under another case's reading.
 std::string WriteAnchorFile() {
-  const std::string path = ::testing::TempDir() + "anchors_test.csv";
+  const std::string path = ::testing::TempDir() + "anchors_test_" +
+                           std::to_string(::getpid()) + ".csv";
   std::ofstream file(path);
   file << "name,rating,sd\n";
   for (const CAnchorCase& a : Anchors)
