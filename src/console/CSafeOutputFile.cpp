@@ -460,10 +460,16 @@ bool CSafeOutputFile::Open(const std::string& fileName, Mode mode) {
   return opened;
 }
 
-// An append cannot be made atomic: the file is written in place.
+// An append cannot be made atomic: the file is written in place. A file
+// that is not there yet (also behind a dangling link) is made as ">" makes
+// it, so that it appears only when the command succeeds.
 bool CSafeOutputFile::OpenAppend() {
-  int fd = open(name.c_str(), OpenFlags | O_CREAT | O_APPEND, 0666);
-  if (fd < 0) return false;
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int fd = open(name.c_str(), OpenFlags | O_APPEND);
+  if (fd < 0) return errno == ENOENT && OpenNew();
   return OpenInPlace(fd, false);
 }
 

@@ -40,7 +40,25 @@ ln -s missing.txt dangling.txt
 "$prog" -q -e "myself <failing.txt >dangling.txt" > /dev/null 2>&1
 [ -e missing.txt ] && fail "failed command created the file of a dangling link"
 [ -L dangling.txt ] || fail "the dangling link is gone"
+
+# An append (>>) to a file that is not there, or through a dangling link,
+# makes the file only when the command succeeds.
+ln -s missing_appended.txt dangling_append.txt
+for target in appended.txt dangling_append.txt; do
+  "$prog" -q -e "myself <failing.txt >>$target" > /dev/null 2>&1
+done
+[ -e appended.txt ] && fail "failed append created its file"
+[ -e missing_appended.txt ] &&
+  fail "failed append created the file of a dangling link"
+[ -n "$(ls -A | grep '^\.')" ] && fail "temporaries left: $(ls -A | grep '^\.')"
 [ -z "$(ls tmp)" ] || fail "temporary files left behind: $(ls tmp)"
+for target in appended.txt dangling_append.txt; do
+  "$prog" -q -e "myself <long.txt >>$target" > /dev/null 2>&1
+done
+cmp -s appended.txt expected.txt || fail "append to a new file"
+cmp -s missing_appended.txt expected.txt ||
+  fail "append through a dangling link"
+[ -L dangling_append.txt ] || fail "the dangling link of the append is gone"
 
 "$prog" -q -e "myself <long.txt >a.txt" > /dev/null 2>&1
 status=$?

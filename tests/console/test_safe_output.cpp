@@ -138,8 +138,16 @@ const TargetCase tTargetCase[] = {
     {"append to an existing file at commit",
      [](SafeOutputTest& t) { t.Write("log.txt", "old\n"); }, "log.txt", Append,
      true, "log.txt", "old\n", "old\nnew\n", "old\n", nullptr},
-    {"append creates a new file", [](SafeOutputTest&) {}, "log.txt", Append,
-     true, "log.txt", "", "new\n", "", nullptr},
+    {"append to a file not there yet: it appears at commit",
+     [](SafeOutputTest&) {}, "log.txt", Append, false, "log.txt", Absent,
+     "new\n", Absent, nullptr},
+    {"append through a dangling link: the file appears at commit",
+     [](SafeOutputTest& t) {
+       mkdir(t.Path("real").c_str(), 0755);
+       symlink("real/log.txt", t.Path("link.txt").c_str());
+     },
+     "link.txt", Append, false, "real/log.txt", Absent, "new\n", Absent,
+     "link.txt"},
 };
 
 TEST_F(SafeOutputTest, CommitAndAbandonOnEachKindOfTarget) {
