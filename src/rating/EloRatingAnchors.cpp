@@ -125,19 +125,22 @@ bool CEloRatingCUI::ReadAnchorFile(const std::string& fileName,
     return false;
   }
   std::vector<CCsvRecord> records;
-  int badLine = 0;
-  switch (ReadCsvRecords(file, records, badLine)) {
-    case CsvRead::Read: break;
-    case CsvRead::TooLong:
-      ReportError(remarks) << "Error: line longer than "
-                           << MaxTextLineLength / 1024 << " KiB in " << fileName
-                           << "\n";
-      return false;
-    case CsvRead::BadQuote:
-      ReportError(remarks) << "Error: misplaced or unclosed quote on line "
-                           << badLine << " of " << fileName
-                           << "; the anchors are unchanged\n";
-      return false;
+  CCsvReader reader(file);
+  CCsvRecord record;
+  CsvRead read;
+  while ((read = reader.Next(record)) == CsvRead::Record)
+    records.push_back(record);
+  if (read == CsvRead::TooLong) {
+    ReportError(remarks) << "Error: line longer than "
+                         << MaxTextLineLength / 1024 << " KiB in " << fileName
+                         << "\n";
+    return false;
+  }
+  if (read != CsvRead::End) {  // a quote fault
+    ReportError(remarks) << "Error: misplaced or unclosed quote on line "
+                         << record.Line << " of " << fileName
+                         << "; the anchors are unchanged\n";
+    return false;
   }
   std::ostringstream errors;
   const std::vector<CAnchorRow> rows = AnchorRows(records, errors);

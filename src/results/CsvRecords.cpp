@@ -1,82 +1,99 @@
 #include "results/CsvRecords.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "results/TextLines.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string TrimBlanks(const std::string& s) {
-  std::size_t begin = 0, end = s.size();
-  while (begin < end && IsBlank(s[begin])) begin++;
-  while (end > begin && IsBlank(s[end - 1])) end--;
-  return s.substr(begin, end - begin);
+bool IsBlankLine(const std::string& line) {
+  return std::all_of(line.begin(), line.end(), IsBlank);
 }
 
-// Parses the record that starts in line, reading further lines of in while
-// a quoted field goes on; false when a quote is misplaced or never closed.
-bool ParseRecord(std::istream& in, std::string line, CCsvRecord& record,
-                 int& lines, LineRead& read) {
-  std::size_t k = 0;
-  for (;;) {
-    while (k < line.size() && IsBlank(line[k])) k++;
-    std::string field;
-    if (k < line.size() && line[k] == '"') {
-      for (k++;;) {
-        if (k == line.size()) {
-          std::string next;
-          read = ReadBoundedLine(in, next);
-          if (read != LineRead::Line) return false;
-          lines++;
-          line += "\n" + next;
-          field += "\n";
-          k++;
-          continue;
-        }
-        if (line[k] == '"') {
-          if (k + 1 < line.size() && line[k + 1] == '"') {
-            field += '"';
-            k += 2;
-            continue;
-          }
-          k++;
-          break;
-        }
-        field += line[k++];
-      }
-      while (k < line.size() && IsBlank(line[k])) k++;
-      if (k < line.size() && line[k] != ',') return false;
-    } else {
-      const std::size_t comma = line.find(',', k);
-      const std::size_t end = comma == std::string::npos ? line.size() : comma;
-      field = TrimBlanks(line.substr(k, end - k));
-      if (field.find('"') != std::string::npos) return false;
-      k = end;
-    }
-    record.vField.push_back(field);
-    if (k >= line.size()) return true;
-    k++;  // the comma
-  }
+void DropByteOrderMark(std::string& line) {
+  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
 }
 
 }  // namespace
 
-CsvRead ReadCsvRecords(std::istream& in, std::vector<CCsvRecord>& records,
-                       int& badLine) {
-  std::string line;
-  int lines = 0;
-  for (;;) {
-    LineRead read = ReadBoundedLine(in, line);
-    if (read == LineRead::End) return CsvRead::Read;
-    if (read == LineRead::TooLong) return CsvRead::TooLong;
-    const int start = ++lines;
-    if (TrimBlanks(line).empty()) continue;
-    CCsvRecord record{start, {}};
-    if (!ParseRecord(in, line, record, lines, read)) {
-      if (read == LineRead::TooLong) return CsvRead::TooLong;
-      badLine = start;
-      return CsvRead::BadQuote;
+CCsvReader::CCsvReader(std::istream& in, CCsvSyntax syntax)
+    : In(in), Syntax(syntax) {}
+
+CsvRead CCsvReader::Next(CCsvRecord& record) {
+  record.vField.clear();
+  do {
+    switch (ReadBoundedLine(In, Text)) {
+      case LineRead::Line: break;
+      case LineRead::End: return CsvRead::End;
+      case LineRead::TooLong: return CsvRead::TooLong;
     }
-    records.push_back(record);
+    if (++Lines == 1 && Syntax.DropByteOrderMark) DropByteOrderMark(Text);
+  } while (IsBlankLine(Text));
+  record.Line = Lines;
+  for (Pos = 0;; Pos++) {  // Pos++ steps over the comma
+    SkipBlanks();
+    std::string field;
+    const CsvRead read = Pos < Text.size() && Text[Pos] == '"'
+                             ? ReadQuotedField(field)
+                             : ReadPlainField(field);
+    if (read != CsvRead::Record) return read;
+    record.vField.push_back(std::move(field));
+    if (Pos == Text.size()) return CsvRead::Record;
   }
+}
+
+// Reads the quoted field that starts at Pos, up to its closing quote and
+// the blanks after it; Record when it is read.
+CsvRead CCsvReader::ReadQuotedField(std::string& field) {
+  for (Pos++;; Pos++) {
+    if (Pos == Text.size()) {
+      const CsvRead more = ContinueQuotedField();
+      if (more != CsvRead::Record) return more;
+    }
+    if (Text[Pos] != '"') {
+      field += Text[Pos];
+    } else if (Pos + 1 < Text.size() && Text[Pos + 1] == '"') {
+      field += '"';
+      Pos++;
+    } else {
+      Pos++;
+      SkipBlanks();
+      return Pos == Text.size() || Text[Pos] == ',' ? CsvRead::Record
+                                                    : CsvRead::TextAfterQuote;
+    }
+  }
+}
+
+// Reads the field that starts at Pos, up to the next comma; Record when it
+// is read.
+CsvRead CCsvReader::ReadPlainField(std::string& field) {
+  const std::size_t start = Pos;
+  Pos = std::min(Text.find(',', Pos), Text.size());
+  std::size_t end = Pos;
+  while (end > start && IsBlank(Text[end - 1])) end--;
+  field.assign(Text, start, end - start);
+  return field.find('"') == std::string::npos ? CsvRead::Record
+                                              : CsvRead::QuoteInPlainField;
+}
+
+// Joins the next line to the text, after the line break that the quoted
+// field holds; Record when there is one.
+CsvRead CCsvReader::ContinueQuotedField() {
+  if (!Syntax.QuotedLineBreaks) return CsvRead::UnclosedQuote;
+  std::string next;
+  switch (ReadBoundedLine(In, next)) {
+    case LineRead::Line: break;
+    case LineRead::End: return CsvRead::UnclosedQuote;
+    case LineRead::TooLong: return CsvRead::TooLong;
+  }
+  Lines++;
+  Text += '\n' + next;
+  return CsvRead::Record;
+}
+
+void CCsvReader::SkipBlanks() {
+  while (Pos < Text.size() && IsBlank(Text[Pos])) Pos++;
 }

@@ -6,7 +6,7 @@
 #include <set>
 #include <system_error>
 
-#include "results/CsvLine.h"
+#include "results/CsvRecords.h"
 #include "results/NameFiles.h"
 #include "results/TextLines.h"
 
@@ -20,13 +20,22 @@ std::string Quoted(const std::string& name) {
   return "\"" + ShownName(name) + "\"";
 }
 
-// Drops a UTF-8 byte order mark, as spreadsheets write at the start of a
-// CSV file.
-void DropByteOrderMark(std::string& line) {
-  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+// The words for a line that does not parse.
+const char* ParseProblem(CsvRead read) {
+  switch (read) {
+    case CsvRead::UnclosedQuote:
+      return "a quoted name does not end on its line";
+    case CsvRead::TextAfterQuote:
+      return "text after the closing quote of a name";
+    case CsvRead::QuoteInPlainField:
+      return "a quote inside a name that is not in quotes";
+    default: return "";
+  }
 }
 
-// The rows of the file that name someone, their empty fields dropped.
+// The rows of the file that name someone, their empty fields dropped. A
+// quoted name must end on its line, and a byte order mark at the start of
+// the file, as spreadsheets write, is not part of the first name.
 std::string ReadRows(const std::string& fileName,
                      std::vector<CAliasRow>& rows) {
   std::error_code error;
@@ -34,21 +43,23 @@ std::string ReadRows(const std::string& fileName,
   if (!std::filesystem::is_directory(fileName, error)) file.open(fileName);
   if (!file.is_open())
     return "Error: could not open aliases file " + fileName + "\n";
-  std::string line, problem;
-  for (unsigned number = 1;; number++) {
-    switch (ReadBoundedLine(file, line)) {
-      case LineRead::Line: break;
-      case LineRead::End: return "";
-      case LineRead::TooLong:
-        return "Error: line longer than " +
-               std::to_string(MaxTextLineLength / 1024) + " KiB in " +
-               fileName + "\n";
-    }
-    if (number == 1) DropByteOrderMark(line);
-    CAliasRow row{number, {}};
-    if (!SplitCsvLine(line, row.Fields, problem))
+  CCsvSyntax syntax;
+  syntax.QuotedLineBreaks = false;
+  syntax.DropByteOrderMark = true;
+  CCsvReader reader(file, syntax);
+  for (;;) {
+    CCsvRecord record;
+    const CsvRead read = reader.Next(record);
+    if (read == CsvRead::End) return "";
+    if (read == CsvRead::TooLong)
+      return "Error: line longer than " +
+             std::to_string(MaxTextLineLength / 1024) + " KiB in " + fileName +
+             "\n";
+    const unsigned number = unsigned(record.Line);
+    if (read != CsvRead::Record)
       return "Error: line " + std::to_string(number) + " of " + fileName +
-             " does not parse: " + problem + "\n";
+             " does not parse: " + ParseProblem(read) + "\n";
+    CAliasRow row{number, std::move(record.vField)};
     const std::string main = row.Fields[0];
     std::vector<std::string>& fields = row.Fields;
     fields.erase(std::remove(fields.begin() + 1, fields.end(), std::string()),

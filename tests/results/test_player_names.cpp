@@ -1,5 +1,5 @@
-// Player names from files: the CSV line splitter, aliases files and their
-// merge, keepnames and dropnames.
+// Player names from files: aliases files and their merge, keepnames and
+// dropnames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,6 @@
 
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
-#include "results/CsvLine.h"
 #include "support/CommandOutput.h"
 
 namespace {
@@ -94,43 +93,6 @@ std::string Everything(CResultSetCUI& cui) {
 }
 
 }  // namespace
-
-TEST(CsvLine, SplitsFieldsAsCsvWritesThem) {
-  struct {
-    const char* line;
-    std::vector<std::string> fields;
-  } cases[] = {
-      {"a,b,c", {"a", "b", "c"}},
-      {"", {""}},
-      {"a,,b,", {"a", "", "b", ""}},
-      {"\"Smith, John\",Doe", {"Smith, John", "Doe"}},
-      {"\"Name\", 2800", {"Name", "2800"}},
-      {"  a  ,\tb c\t", {"a", "b c"}},
-      {"\" padded \" ,x", {" padded ", "x"}},
-      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-      {"\"\",\"\"", {"", ""}},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> fields;
-    std::string problem;
-    EXPECT_TRUE(SplitCsvLine(c.line, fields, problem)) << c.line;
-    EXPECT_EQ(c.fields, fields) << c.line;
-  }
-  struct {
-    const char* line;
-    const char* problem;
-  } bad[] = {
-      {"\"open,b", "a quoted name does not end on its line"},
-      {"\"a\"b,c", "text after the closing quote of a name"},
-      {"a,b\"c", "a quote inside a name that is not in quotes"},
-  };
-  for (const auto& c : bad) {
-    std::vector<std::string> fields;
-    std::string problem;
-    EXPECT_FALSE(SplitCsvLine(c.line, fields, problem)) << c.line;
-    EXPECT_EQ(c.problem, problem) << c.line;
-  }
-}
 
 // Games written under several spellings of each engine, merged by aliases,
 // then packed, show the same players, games and ratings as the same games
@@ -282,6 +244,10 @@ TEST(AliasesMerge, ErrorsChangeNothing) {
        "line 2 of F names aliases but no main name"},
       {"a quote left open", "a,a2\nb,\"b2\n",
        "line 2 of F does not parse: a quoted name does not end on its line"},
+      {"a quoted name closed on the next line", "a,\"a\n2\",b\n",
+       "line 1 of F does not parse: a quoted name does not end on its line"},
+      {"a row without a main before a bad quote", "a,a2\n,b2\nc,c\"2\n",
+       "line 2 of F names aliases but no main name"},
       {"a line too long", "a,a2\n" + longLine, "line longer than 64 KiB in F"},
   };
   for (const auto& c : cases) {
