@@ -57,6 +57,10 @@ std::vector<CAnchorRow> AnchorRows(const std::vector<CCsvRecord>& records,
       errors << where << "expected name,rating[,sd]\n";
       continue;
     }
+    if (row.Name.empty()) {  // would anchor nobody, without a word
+      errors << where << "no name\n";
+      continue;
+    }
     if (!ParseNumber(f[1], row.Rating)) {
       errors << where << "bad rating \"" << f[1] << "\"\n";
       continue;
@@ -125,7 +129,9 @@ bool CEloRatingCUI::ReadAnchorFile(const std::string& fileName,
     return false;
   }
   std::vector<CCsvRecord> records;
-  CCsvReader reader(file);
+  CCsvSyntax syntax;
+  syntax.DropByteOrderMark = true;  // files saved by spreadsheets start so
+  CCsvReader reader(file, syntax);
   CCsvRecord record;
   CsvRead read;
   while ((read = reader.Next(record)) == CsvRead::Record)
