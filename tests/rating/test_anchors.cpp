@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "model/CBradleyTerry.h"
 #include "rating/CEloRatingCUI.h"
@@ -276,5 +278,88 @@ TEST_P(AnchoredFit, MatchesAnIndependentMaximumOfThePosterior) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, AnchoredFit, ::testing::Values("", "1 1"));
+
+// Four players of one group, every pair playing sixteen games, eight with
+// each colour, drawn from the model with known ratings.
+CTournament GenerateFourPlayers() {
+  CTournament t;
+  std::mt19937 random(777);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  const double vTrue[] = {90, 30, -30, -90}, advantage = 30, drawElo = 100;
+  for (int k = 0; k < 4; k++) {
+    t.vName.push_back("P" + std::to_string(k));
+    t.vGroup.push_back(0);
+  }
+  for (int a = 0; a < 4; a++)
+    for (int b = 0; b < 4; b++)
+      for (int game = 0; a != b && game < 8; game++) {
+        const double delta = vTrue[a] - vTrue[b];
+        const double u = uniform(random);
+        const double win =
+            CBradleyTerry::Probability(drawElo - advantage - delta);
+        const double loss =
+            CBradleyTerry::Probability(drawElo + advantage + delta);
+        t.rs.Append(a, b, u < win ? 2 : u < win + loss ? 0 : 1);
+      }
+  return t;
+}
+
+// The joint posterior integrated point by point over the grid of the free
+// players, the fixed anchor held at his rating and the loose anchor's
+// prior included: each marginal's interval is that of jointdist, and the
+// fixed anchor has none.
+TEST(AnchoredJointDist, IntegratesThePosteriorOverTheFreePlayers) {
+  const CTournament t = GenerateFourPlayers();
+  const std::string path = ::testing::TempDir() + "anchors_joint_" +
+                           std::to_string(::getpid()) + ".csv";
+  std::ofstream(path) << "P0,2800\nP1,2700,50\n";
+  CEloRatingCUI cui(t.rs, t.vName);
+  Command(cui, "prior", "0");
+  Command(cui, "anchors", path);
+  Command(cui, "mm");
+  std::remove(path.c_str());
+  const CBradleyTerry& model = cui.GetModel();
+  const double S = std::stod(PreciseCommand(cui, "scale"));
+  const int size = 61;
+  const double low = std::round(model.velo[0]) - 600, high = low + 1000;
+  Command(cui, "resolution", std::to_string(size));
+  Command(cui, "minelo", std::to_string(low));
+  Command(cui, "maxelo", std::to_string(high));
+  const double confidence = std::stod(Command(cui, "confidence"));
+  Command(cui, "jointdist");
+
+  CPosterior posterior{t.rs, model.eloAdvantage, model.eloDraw,
+                       std::vector<double>(4, 0.0),
+                       std::vector<double>(4, 0.0)};
+  posterior.vPriorMean[1] = 2700 / S;
+  posterior.vPriorSd[1] = 50 / S;
+  std::vector<double> x(4, 2800 / S);
+  std::vector<double> vLog;
+  const double w = (high - low) / size;
+  for (int a = 0; a < size * size * size; a++) {
+    for (int i = 1, rest = a; i < 4; i++, rest /= size)
+      x[i] = low + (rest % size + 0.5) * w;
+    vLog.push_back(posterior.Value(x));
+  }
+  const double largest = *std::max_element(vLog.begin(), vLog.end());
+  for (int i = 1; i < 4; i++) {
+    CCDistribution marginal(size, low, high);
+    marginal.Reset();
+    int divisor = 1;
+    for (int k = 1; k < i; k++) divisor *= size;
+    for (int a = 0; a < size * size * size; a++)
+      marginal.vProbability[a / divisor % size] += std::exp(vLog[a] - largest);
+    marginal.Normalize();
+    EXPECT_NEAR(model.velo[i] - marginal.GetLowerValue(confidence),
+                cui.GetLower()[i], 1e-6)
+        << "player " << i;
+    EXPECT_NEAR(marginal.GetUpperValue(confidence) - model.velo[i],
+                cui.GetUpper()[i], 1e-6)
+        << "player " << i;
+    EXPECT_GT(cui.GetLower()[i], 2 * w) << "player " << i;
+  }
+  EXPECT_EQ(0, cui.GetLower()[0]);
+  EXPECT_EQ(0, cui.GetUpper()[0]);
+}
 
 }  // namespace
