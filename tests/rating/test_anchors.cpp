@@ -464,8 +464,7 @@ void ReadPgnFiles(const std::vector<std::string>& files, CResultSet& rs,
 // Three players of the set's largest group anchored, the two with most
 // games fixed, the third loose; every player of the group is compared with
 // the maximum of the posterior found by Newton's method, the virtual draws
-// of the prior counted, within the fit's stopping rule. (ELORATE_ARCHIVE
-// names further PGN files, such as a compressed archive, to check instead.)
+// of the prior counted, within the fit's stopping rule.
 void CheckAnchoredFitOnFiles(const std::vector<std::string>& files,
                              const char* flags) {
   CResultSet rs;
@@ -533,21 +532,17 @@ class AnchoredFitOnRealGames : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AnchoredFitOnRealGames, MatchesAnIndependentMaximumOfThePosterior) {
   std::vector<std::string> files;
-  if (const char* archive = std::getenv("ELORATE_ARCHIVE")) {
-    files.push_back(archive);
-  } else {
-    const std::string folder = TcecFolder();
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error))
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".pgn")
-          files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-      GTEST_SKIP() << "no PGN files in " << folder
-                   << " (ELORATE_TCEC names the folder of the "
-                      "engine-championship files)";
-  }
+  const std::string folder = TcecFolder();
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".pgn")
+        files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  if (files.empty())
+    GTEST_SKIP() << "no PGN files in " << folder
+                 << " (ELORATE_TCEC names the folder of the "
+                    "engine-championship files)";
   CheckAnchoredFitOnFiles(files, GetParam());
 }
 
