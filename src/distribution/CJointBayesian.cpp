@@ -24,22 +24,54 @@ const int MaxDepth = 10000;
 // Leaves may weigh up to e^RescaleMargin before the reference moves up.
 const double RescaleMargin = 256;
 
+// The player's group holds an anchor: the anchors place him.
+bool IsPlaced(const CAnchorRoles& roles, int player) {
+  return !roles.vAnchoredGroup.empty() && roles.vAnchoredGroup[player];
+}
+
 }  // namespace
 
 CJointBayesian::CJointBayesian(const CResultSet& resultSet,
                                CDistributionCollection& collection,
-                               const CBradleyTerry& model)
+                               const CBradleyTerry& model,
+                               const CAnchorRoles& roles)
     : ResultSet(resultSet),
       Collection(collection),
       Model(model),
+      Roles(roles),
       Players(int(resultSet.GetPlayers())),
       MaxIndex(collection.GetSize() - 1),
       tIndex(std::size_t(Players), 0),
+      vSummed(std::size_t(Players), 1),
+      vSummedBelow(std::size_t(Players), 0),
+      Target(0),
       Reference(0),
       fReference(false) {
   FATAL(collection.GetCount() != Players || model.GetPlayers() != Players);
+  FATAL(!roles.vAnchoredGroup.empty() &&
+        (int(roles.vAnchoredGroup.size()) != Players ||
+         int(roles.vFixed.size()) != Players));
+  int summed = 0;
+  for (int i = 0; i < Players; i++) {
+    vSummed[i] = !IsPlaced(Roles, i);
+    vSummedBelow[i] = summed;
+    summed += vSummed[i];
+    if (IsHeld(i)) tIndex[i] = PointNear(Model.velo[i]);
+  }
   FillLogProbabilities();
   GroupGames();
+  SetTarget();
+}
+
+bool CJointBayesian::IsHeld(int player) const {
+  return !Roles.vFixed.empty() && Roles.vFixed[player];
+}
+
+int CJointBayesian::PointNear(double x) const {
+  const double w =
+      (Collection.GetMax() - Collection.GetMin()) / Collection.GetSize();
+  const double k = std::round((x - Collection.GetMin()) / w - 0.5);
+  return k > 0 ? int(std::min(k, double(MaxIndex))) : 0;
 }
 
 // The probabilities are the model's own; one that rounds below 0 (a draw
@@ -59,8 +91,10 @@ void CJointBayesian::FillLogProbabilities() {
 }
 
 // Games of the same White, Black and result share one term. Each term goes
-// to the level of its lower-numbered player.
+// to the level of its lower-numbered player; one with a fixed anchor goes
+// to the other player's terms of his own point.
 void CJointBayesian::GroupGames() {
+  std::vector<CTerm> vHeldTerms;
   vTerms.assign(std::size_t(Players), std::vector<CTerm>());
   std::vector<uint64_t> vKey(ResultSet.GetGames());
   for (unsigned g = ResultSet.GetGames(); g-- > 0;)
@@ -77,9 +111,57 @@ void CJointBayesian::GroupGames() {
     term.Black = int(vKey[k] / 3 % unsigned(Players));
     term.White = int(vKey[k] / 3 / unsigned(Players));
     term.Count = double(end - k);
-    vTerms[std::size_t(std::min(term.White, term.Black))].push_back(term);
+    if (IsHeld(term.White) || IsHeld(term.Black))
+      vHeldTerms.push_back(term);
+    else
+      vTerms[std::size_t(std::min(term.White, term.Black))].push_back(term);
     k = end;
   }
+  FillAnchorTerms(vHeldTerms);
+}
+
+// The terms of each point that depend on one player alone: his games
+// against fixed anchors, at their ratings, and a loose anchor's prior. A
+// game between two fixed anchors weighs every assignment alike.
+void CJointBayesian::FillAnchorTerms(const std::vector<CTerm>& vHeldTerms) {
+  if (std::find(Roles.vAnchoredGroup.begin(), Roles.vAnchoredGroup.end(), 1) ==
+      Roles.vAnchoredGroup.end())
+    return;
+  const std::size_t size = std::size_t(MaxIndex) + 1;
+  tUnary.assign(std::size_t(Players) * size, 0.0);
+  for (int i = 0; i < Players; i++) {
+    if (!(Roles.vPrecision[i] > 0)) continue;
+    for (std::size_t k = 0; k < size; k++) {
+      const double d = Collection.IndexToValue(int(k)) - Roles.vMean[i];
+      tUnary[i * size + k] -= Roles.vPrecision[i] * d * d / 2;
+    }
+  }
+  for (const CTerm& t : vHeldTerms) {
+    if (IsHeld(t.White) && IsHeld(t.Black)) continue;
+    const bool fWhiteMoves = IsHeld(t.Black);
+    const int mover = fWhiteMoves ? t.White : t.Black;
+    const double at = Model.velo[fWhiteMoves ? t.Black : t.White];
+    for (std::size_t k = 0; k < size; k++) {
+      const double x = Collection.IndexToValue(int(k));
+      const double p =
+          Model.ResultProbability(fWhiteMoves ? x - at : at - x, t.Result);
+      tUnary[mover * size + k] += p > 0 ? t.Count * std::log(p) : -Infinity;
+    }
+  }
+}
+
+// Without anchors the indices sum to players * size / 2, the ratings
+// centred on the grid. With anchors the players of the sum are those of
+// the groups without one, and their indices keep the sum of the points
+// nearest to their ratings, so that they stay where the fit put them.
+void CJointBayesian::SetTarget() {
+  if (tUnary.empty()) {
+    Target = (long long)Players * (MaxIndex + 1) / 2;
+    return;
+  }
+  Target = 0;
+  for (int i = 0; i < Players; i++)
+    if (vSummed[i]) Target += PointNear(Model.velo[i]);
 }
 
 double CJointBayesian::CountAssignments(int players, int size) {
@@ -112,41 +194,60 @@ double CJointBayesian::CountAssignments(int players, int size) {
   return ways[std::size_t(target)];
 }
 
-double CJointBayesian::EstimateWork(const CResultSet& resultSet, int size) {
+double CJointBayesian::EstimateWork(const CResultSet& resultSet, int size,
+                                    const CAnchorRoles& roles) {
   const int players = int(resultSet.GetPlayers());
   if (players > MaxDepth) return Infinity;
   const double games = resultSet.GetGames();
   const double terms = std::min(games, 3.0 * players * players);
+  // The players placed by anchors range over the whole grid, each on his
+  // own; a fixed anchor does not move.
+  int summed = players;
+  double count = 1;
+  for (int i = 0; i < players && !roles.vAnchoredGroup.empty(); i++) {
+    if (!IsPlaced(roles, i)) continue;
+    summed--;
+    if (!roles.vFixed[i]) count *= std::max(size, 0);
+    if (count > CountLimit) return Infinity;
+  }
+  count *= CountAssignments(summed, size);
   // A leaf costs about ten steps of its own: its weight and the additions.
-  return CountAssignments(players, size) * (players + terms + 10) +
-         6.0 * std::max(size, 0) + games;
+  return count * (players + terms + 10) + 6.0 * std::max(size, 0) + games;
 }
 
 void CJointBayesian::RunComputation() {
   for (int i = Players; --i >= 0;) Collection.GetDistribution(i).Reset();
-  const long long target = (long long)Players * (MaxIndex + 1) / 2;
-  FATAL(target > INT_MAX);
-  SetReferenceNearRatings(int(target));
-  RecursiveJointBayesian(Players - 1, int(target), 0.0);
+  FATAL(Target > INT_MAX);
+  SetReferenceNearRatings(int(Target));
+  RecursiveJointBayesian(Players - 1, int(Target), 0.0);
   for (int i = Players; --i >= 0;) Collection.GetDistribution(i).Normalize();
 }
 
 // The log-likelihood of an admissible assignment close to the model's
 // ratings is near the largest of all; with it as the first reference the
 // enumeration skips the unlikely assignments from the start. Without such
-// an assignment the first leaf sets the reference.
+// an assignment the first leaf sets the reference. The players of the sum
+// are spread around the target as their ratings around their mean; those
+// placed by anchors stand at the points nearest to their ratings.
 void CJointBayesian::SetReferenceNearRatings(int target) {
   fReference = false;
   Reference = 0;
-  if (Players == 0 || target > (long long)Players * MaxIndex) return;
+  const int summed =
+      Players == 0 ? 0 : vSummedBelow[Players - 1] + vSummed[Players - 1];
+  if (Players == 0 || target > (long long)summed * MaxIndex) return;
   double mean = 0;
-  for (int i = 0; i < Players; i++) mean += Model.velo[i] / Players;
+  for (int i = 0; i < Players; i++)
+    if (vSummed[i]) mean += Model.velo[i] / summed;
   if (!std::isfinite(mean)) return;
   const double w =
       (Collection.GetMax() - Collection.GetMin()) / Collection.GetSize();
-  const double meanIndex = double(target) / Players;
+  const double meanIndex = summed > 0 ? double(target) / summed : 0;
   long long sum = 0;
   for (int i = 0; i < Players; i++) {
+    if (!vSummed[i]) {
+      tIndex[i] = PointNear(Model.velo[i]);
+      continue;
+    }
     const double k = std::round((Model.velo[i] - mean) / w + meanIndex);
     tIndex[i] = k > 0 ? int(std::min(k, double(MaxIndex))) : 0;
     sum += tIndex[i];
@@ -154,12 +255,14 @@ void CJointBayesian::SetReferenceNearRatings(int target) {
   // Bring the sum to the target one step at a time, round the players.
   for (int i = 0; sum != target; i = (i + 1) % Players) {
     const int step = sum < target ? 1 : -1;
-    if (tIndex[i] + step < 0 || tIndex[i] + step > MaxIndex) continue;
+    if (!vSummed[i] || tIndex[i] + step < 0 || tIndex[i] + step > MaxIndex)
+      continue;
     tIndex[i] += step;
     sum += step;
   }
   double l = 0;
-  for (int i = 0; i < Players; i++) l += LogLikelihoodOfTerms(i);
+  for (int i = 0; i < Players; i++)
+    if (!IsHeld(i)) l += LogLikelihoodOfTerms(i);
   if (l > -Infinity) {
     Reference = l;
     fReference = true;
@@ -167,17 +270,26 @@ void CJointBayesian::SetReferenceNearRatings(int target) {
 }
 
 // Sets the player's index to every admissible value in turn, from the
-// highest down, the players below still able to reach the remaining sum.
-// logLikelihood is that of the games among the players already set.
+// highest down, the players of the sum below still able to reach the
+// remaining sum; a player placed by anchors takes every point, a fixed
+// anchor keeps his own. logLikelihood is that of the games among the
+// players already set.
 void CJointBayesian::RecursiveJointBayesian(int player, int remaining,
                                             double logLikelihood) {
   if (player < 0) {
     AddLeaf(logLikelihood);
     return;
   }
-  const int upper = std::min(MaxIndex, remaining);
+  if (IsHeld(player)) {
+    RecursiveJointBayesian(player - 1, remaining, logLikelihood);
+    return;
+  }
+  const bool fSummed = vSummed[player] != 0;
+  const int upper = fSummed ? std::min(MaxIndex, remaining) : MaxIndex;
   const int lower =
-      int(std::max(0LL, remaining - (long long)player * MaxIndex));
+      fSummed ? int(std::max(0LL, remaining - (long long)vSummedBelow[player] *
+                                                  MaxIndex))
+              : 0;
   for (int v = upper; v >= lower; v--) {
     if (player > 0) CheckInterrupt();  // the innermost steps are too cheap
     tIndex[player] = v;
@@ -186,7 +298,7 @@ void CJointBayesian::RecursiveJointBayesian(int player, int remaining,
     // already too low (or an impossible game came), every assignment below
     // weighs 0.
     if (!(l > -Infinity) || (fReference && l < Reference - LogCutoff)) continue;
-    RecursiveJointBayesian(player - 1, remaining - v, l);
+    RecursiveJointBayesian(player - 1, fSummed ? remaining - v : remaining, l);
   }
 }
 
@@ -197,6 +309,8 @@ double CJointBayesian::LogLikelihoodOfTerms(int player) const {
     sum +=
         t.Count * tLogProbability[std::size_t(t.Result) * columns + MaxIndex +
                                   tIndex[t.White] - tIndex[t.Black]];
+  if (!tUnary.empty())
+    sum += tUnary[std::size_t(player) * (MaxIndex + 1) + tIndex[player]];
   return sum;
 }
 

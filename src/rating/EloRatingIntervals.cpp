@@ -199,13 +199,10 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
   int p = -1;
   if (!ReadPlayer(parameters, p, out) || !CheckDistributionSettings(out))
     return;
-  // The enumeration spreads every group over the grid around its mean.
-  if (!Model.vAnchor.empty()) {
-    ReportError(out) << "Error: jointdist cannot place ratings by anchors; "
-                        "\"anchors none\" and mm fit them without\n";
-    return;
-  }
-  if (!(CJointBayesian::EstimateWork(ResultSet, Resolution) <= MaxJointWork)) {
+  // The anchors of the last fit place the players of their groups.
+  const CAnchorRoles roles = FindAnchorRoles(CondensedResults, Model.vAnchor);
+  if (!(CJointBayesian::EstimateWork(ResultSet, Resolution, roles) <=
+        MaxJointWork)) {
     ReportError(out) << "Error: the joint distribution of " << GetPlayers()
                      << " players on " << Resolution
                      << " points is too long to enumerate; use fewer players "
@@ -219,7 +216,7 @@ void CEloRatingCUI::ComputeJointDist(const char* parameters, std::istream& in,
     pCollection =
         std::make_unique<CDistributionCollection>(GetPlayers(), Resolution,
                                                   MinElo, MaxElo);
-    CJointBayesian joint(ResultSet, *pCollection, Model);
+    CJointBayesian joint(ResultSet, *pCollection, Model, roles);
     joint.RunComputation();
   } catch (const std::bad_alloc&) {
     pCollection.reset();
