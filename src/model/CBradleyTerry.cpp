@@ -107,16 +107,18 @@ void CBradleyTerry::UpdateGammas() {
 }
 
 void CBradleyTerry::AddMinorizer(int i, double& W, double& D) const {
+  for (int k = crs.GetOpponents(i); --k >= 0;) AddPairMinorizer(i, k, W, D);
+}
+
+void CBradleyTerry::AddPairMinorizer(int i, int k, double& W, double& D) const {
   const double gi = pdGamma[i];
-  for (int k = crs.GetOpponents(i); --k >= 0;) {
-    const CCondensedResult& e = crs.GetResult(i, k);
-    const double gj = pdGamma[e.Opponent];
-    W += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
-    D += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
-         (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
-         (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
-         (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
-  }
+  const CCondensedResult& e = crs.GetResult(i, k);
+  const double gj = pdGamma[e.Opponent];
+  W += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
+  D += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
+       (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
+       (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
+       (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
 }
 
 double CBradleyTerry::UpdateThetaW() const {

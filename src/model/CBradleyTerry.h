@@ -116,6 +116,17 @@ class CBradleyTerry {
   // Adds to W and D the terms of the player's games in the minorizer
   // W ln(gamma) - D gamma of the log-likelihood, at the current strengths.
   void AddMinorizer(int player, double& W, double& D) const;
+  // The same for entry k of the player's opponent list alone.
+  void AddPairMinorizer(int player, int k, double& W, double& D) const;
+  // Newton's method on the log-posterior of one anchored group's free
+  // players (vFree), from the ratings vx (Elo, every player), the other
+  // players held; true once a step moves no strength by epsilon.
+  bool PolishAnchoredGroup(const std::vector<int>& vFree,
+                           const CAnchorRoles& roles, double epsilon,
+                           std::vector<double>& vx) const;
+  double GroupLogPosterior(const std::vector<int>& vFree,
+                           const CAnchorRoles& roles,
+                           const std::vector<double>& vx) const;
   static void WriteFitProgress(std::ostream& progress, int iteration,
                                double diff);
   void CentreRatings();
