@@ -307,6 +307,46 @@ TEST_P(AnchoredFit, MatchesAnIndependentMaximumOfThePosterior) {
 
 INSTANTIATE_TEST_SUITE_P(Flags, AnchoredFit, ::testing::Values("", "1 1"));
 
+// A chain of players, each meeting only his neighbours: player k beats
+// player k + 1 twice, draws once and loses once, half of it with each
+// colour. The loose anchor at the far end pulls against the games, a
+// strain the sweeps pass on one link a sweep, and stop on long before it
+// has settled.
+TEST(AnchoredFit, ReachesTheMaximumOnALongChain) {
+  const int n = 60;
+  CTournament t;
+  for (int k = 0; k < n; k++) t.vName.push_back("P" + std::to_string(k));
+  for (int k = 0; k + 1 < n; k++)
+    for (int result : {2, 2, 1, 0}) {
+      t.rs.Append(k, k + 1, result);
+      t.rs.Append(k + 1, k, 2 - result);
+    }
+  const std::string path = ::testing::TempDir() + "anchors_chain_" +
+                           std::to_string(::getpid()) + ".csv";
+  std::ofstream(path) << "P0,3000\nP" << n - 1 << ",0,100\n";
+  CEloRatingCUI cui(t.rs, t.vName);
+  Command(cui, "prior", "0");
+  Command(cui, "anchors", path);
+  std::remove(path.c_str());
+  Command(cui, "mm");
+  const CBradleyTerry& model = cui.GetModel();
+  const double S = std::stod(PreciseCommand(cui, "scale"));
+
+  CPosterior posterior{t.rs,
+                       model.eloAdvantage,
+                       model.eloDraw,
+                       std::vector<double>(n, 0.0),
+                       std::vector<double>(n, 0.0),
+                       {}};
+  posterior.vPriorSd[n - 1] = 100 / S;
+  std::vector<double> x(n, 3000 / S);
+  std::vector<int> vFree(n - 1);
+  std::iota(vFree.begin(), vFree.end(), 1);
+  x = MaximizePosterior(posterior, x, vFree);
+  for (int i = 0; i < n; i++)
+    EXPECT_NEAR(x[i] * S, model.velo[i] * S, 0.01) << "player " << i;
+}
+
 // Four players of one group, every pair playing sixteen games, eight with
 // each colour, drawn from the model with known ratings.
 CTournament GenerateFourPlayers() {
