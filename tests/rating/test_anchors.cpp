@@ -194,7 +194,7 @@ std::vector<double> MaximizePosterior(const CPosterior& posterior,
       next = x;
       for (size_t a = 0; a < vFree.size(); a++) next[vFree[a]] += t * step[a];
       t /= 2;
-    } while (posterior.Value(next) < before && t > 1e-6);
+    } while (!(posterior.Value(next) >= before) && t > 1e-6);  // NaN too
     for (size_t a = 0; a < vFree.size(); a++)
       largest = std::max(largest, std::fabs(next[vFree[a]] - x[vFree[a]]));
     x = next;
