@@ -28,19 +28,6 @@ std::vector<std::string> ReadLines(const std::string& name) {
   return vLine;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = write(fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    left -= std::size_t(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string CHistoryFile::Encode(const std::string& line) {
@@ -111,7 +98,7 @@ bool CHistoryFile::Append(const std::string& line) {
   bool ok = fstat(fd, &st) == 0;
   std::string text = Encode(line) + "\n";
   if (ok && st.st_size == 0) text = std::string(FirstLine) + "\n" + text;
-  ok = ok && WriteAll(fd, text);
+  ok = ok && WriteAll(fd, text.data(), text.size());
   return close(fd) == 0 && ok;
 }
 

@@ -213,17 +213,6 @@ std::string TemporaryFolder() {
   return folder != nullptr && *folder != 0 ? folder : "/tmp";
 }
 
-bool WriteAll(int fd, const char* p, std::size_t left) {
-  while (left > 0) {
-    ssize_t written = write(fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    left -= std::size_t(written);
-  }
-  return true;
-}
-
 // Output up to this size is held in memory; more goes to a temporary file.
 const std::size_t HeldInMemoryBytes = 1024 * 1024;
 
@@ -678,4 +667,15 @@ void InstallTemporaryFileCleanup() {
   fInstalled = true;
   for (int sig : tCleanupSignal) CatchWhenDefault(sig, OnCleanupSignal);
   CatchWhenDefault(SIGXFSZ, OnFileSizeLimit);
+}
+
+bool WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t written = write(fd, p, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    p += written;
+    left -= std::size_t(written);
+  }
+  return true;
 }

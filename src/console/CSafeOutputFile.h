@@ -198,4 +198,8 @@ void InstallTemporaryFileCleanup();
 // raises it: the program ends by sig. Async-signal-safe.
 void EndBySignal(int sig);
 
+// Writes the n bytes at p to the file fd whole, again after an interrupted
+// or partial write; false when a write fails.
+bool WriteAll(int fd, const char* p, std::size_t n);
+
 #endif
