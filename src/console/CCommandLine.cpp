@@ -1,5 +1,9 @@
 #include "console/CCommandLine.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 #include "report/CTableWriter.h"
 
 namespace {
@@ -9,6 +13,7 @@ enum EOption {
   OptEcho,
   OptBail,
   OptFormat,
+  OptThreads,
   OptInteractive,
   OptHelp,
   OptVersion,
@@ -28,6 +33,7 @@ const SOptionName tOption[] = {
     {0, "echo", false, OptEcho},
     {0, "bail", false, OptBail},
     {0, "format", true, OptFormat},
+    {0, "threads", true, OptThreads},
     {'i', "interactive", false, OptInteractive},
     {'h', "help", false, OptHelp},
     {0, "version", false, OptVersion},
@@ -70,6 +76,8 @@ const char* CCommandLine::Usage() {
          "      --echo             write each command line after its prompt\n"
          "      --bail             stop at the first command that fails\n"
          "      --format FORMAT    table format: text (default), csv or json\n"
+         "      --threads N        threads of the heavy commands (default 0: "
+         "all cores)\n"
          "  -i, --interactive      read standard input after the last source\n"
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
@@ -111,6 +119,18 @@ bool CCommandLine::TakeValue(int option, const std::string& shownName,
         return Fail("unknown format '" + value + "' for '" + shownName +
                     "' (text, csv or json)");
       sFormat = value;
+      break;
+    }
+    case OptThreads: {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || !std::isdigit((unsigned char)value[0]) ||
+          *end != 0 || errno != 0 || n > MaxThreadsOption)
+        return Fail("invalid number of threads '" + value + "' for '" +
+                    shownName + "' (0 to " + std::to_string(MaxThreadsOption) +
+                    ")");
+      Threads = unsigned(n);
       break;
     }
   }

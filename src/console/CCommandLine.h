@@ -37,6 +37,9 @@ class CCommandLine {
   bool Interactive() const { return fInteractive; }
   // "text", "csv" or "json".
   const std::string& Format() const { return sFormat; }
+  // --threads N; 0 (all cores) when not given.
+  unsigned ThreadSetting() const { return Threads; }
+  static constexpr unsigned MaxThreadsOption = 1024;
   // The sources in command-line order; empty when none was given.
   const std::vector<SSource>& Sources() const { return vSource; }
   // The file names of the ScriptFile sources, in order.
@@ -54,6 +57,7 @@ class CCommandLine {
   bool fBail = false;
   bool fInteractive = false;
   std::string sFormat = "text";
+  unsigned Threads = 0;
   std::vector<SSource> vSource;
   std::string sError;
 

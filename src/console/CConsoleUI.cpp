@@ -12,6 +12,7 @@
 
 #include "base/CommandAbort.h"
 #include "base/Interrupt.h"
+#include "base/Parallel.h"
 #include "console/CLineEditor.h"
 #include "console/CSourceChain.h"
 
@@ -83,13 +84,14 @@ struct CConsoleUI::Commands {
        "myself <n> ...... call recursively this interface <n> times"},
       {"format", Run<&UI::GetSetTableFormat>,
        "format [t] ...... get[set] table format (text|csv|json)"},
+      {"threads", Run<&UI::GetSetThreads>,
+       "threads [n] ..... get[set] number of threads (0 = all cores)"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "Universal commands";
-  static constexpr const char* tszHelpOrder[] = {"x",      "p",      "children",
-                                                 "child",  "",       "echo",
-                                                 "!",      "prompt", "myself",
-                                                 "format", ""};
+  static constexpr const char* tszHelpOrder[] = {
+      "x", "p",      "children", "child",  "",        "echo",
+      "!", "prompt", "myself",   "format", "threads", ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -141,6 +143,7 @@ void CConsoleUI::SetParent(CConsoleUI* parent) {
   pcuiParent = parent;
   fPrompt = parent == nullptr ? 1 : (parent->fPrompt != 0);
   TableFormat = parent == nullptr ? ETableFormat::Text : parent->TableFormat;
+  ThreadSetting = parent == nullptr ? 0 : parent->ThreadSetting;
   if (parent == nullptr && pRunContext == nullptr)
     pRunContext = std::make_unique<CRunContext>();
 }
@@ -596,6 +599,32 @@ void CConsoleUI::GetSetTableFormat(const char* parameters, std::ostream& out) {
   std::ostream& shown =
       fGiven && GetRunContext().Scripted() ? RemarkStream(out) : out;
   SettingStream(shown, fGiven) << TableFormatName(TableFormat) << "\n";
+}
+
+// threads [n]: shows the number of threads, after setting it when n is
+// given (0: all the machine's cores).
+void CConsoleUI::GetSetThreads(const char* parameters, std::ostream& out) {
+  CParameterReader reader(parameters);
+  const bool fGiven = !reader.AtEnd();
+  unsigned n = ThreadSetting;
+  reader.ReadUnsigned("n", n);
+  if (Refused(reader, out)) return;
+  if (!SetThreads(n)) {
+    ReportError(out) << "Error: threads must be at most " << MaxThreads
+                     << " (0 for all cores)\n";
+    return;
+  }
+  SettingStream(out, fGiven) << ThreadSetting << "\n";
+}
+
+bool CConsoleUI::SetThreads(unsigned n) {
+  if (n > MaxThreads) return false;
+  ThreadSetting = n;
+  return true;
+}
+
+unsigned CConsoleUI::GetThreads() const {
+  return EffectiveThreads(ThreadSetting);
 }
 
 int CConsoleUI::ProcessCommand(const char* command, const char* parameters,

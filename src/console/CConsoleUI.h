@@ -127,6 +127,15 @@ class CConsoleUI {
   // holds exactly the document.
   std::ostream& RemarkStream(std::ostream& out) const;
 
+  // The threads the heavy commands may use: the setting (0 for all cores)
+  // and what it comes to on this machine. An interface starts with its
+  // parent's setting. No result depends on it.
+  static constexpr unsigned MaxThreads = 1024;
+  unsigned GetThreadSetting() const { return ThreadSetting; }
+  unsigned GetThreads() const;
+  // False (setting unchanged) above MaxThreads.
+  bool SetThreads(unsigned n);
+
  protected:
   // The ProcessCommand of every interface: runs the command of the table
   // Commands (see console/CCommand.h) that the call names, or else the
@@ -162,6 +171,7 @@ class CConsoleUI {
   int fPrompt;
   int Status;
   ETableFormat TableFormat;
+  unsigned ThreadSetting;
   std::unique_ptr<CRunContext> pRunContext;  // only the root's is used
 
   const CConsoleUI& Root() const;
@@ -193,6 +203,7 @@ class CConsoleUI {
   static bool Rewind(std::istream& in);
   void RunShell(const char* command, std::ostream& out) const;
   void GetSetTableFormat(const char* parameters, std::ostream& out);
+  void GetSetThreads(const char* parameters, std::ostream& out);
 
   // The universal commands that are more than one call.
   int Close(std::ostream& out);

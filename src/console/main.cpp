@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   cui.SetPrompt(!commandLine.Quiet());
   if (commandLine.Echo()) run.SetEcho(&std::cout);
   cui.SetTableFormat(commandLine.Format());
+  cui.SetThreads(commandLine.ThreadSetting());
 
   std::unique_ptr<CLineEditorStream> editor =
       LineEditorForTerminal(commandLine);
