@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "results/NameSuggestions.h"
+
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)); }
@@ -137,6 +139,58 @@ bool CParameterReader::ReadFloat(const char* parameterName, float& value) {
 bool CParameterReader::ReadWord(std::string& word) {
   if (Failed()) return false;
   NextWord(word);
+  return true;
+}
+
+bool CParameterReader::NextQuoted(const char* parameterName,
+                                  std::string& text) {
+  const char* start = SkipBlanks(pNext);
+  if (Failed() || *start != '"') return false;
+  text.clear();
+  for (const char* p = start + 1; *p; p++) {
+    if (*p != '"') {
+      text += *p;
+      continue;
+    }
+    if (p[1] == '"') {
+      text += '"';
+      p++;
+      continue;
+    }
+    if (p[1] && !IsBlank(p[1]))
+      return Refuse(std::string(start, p + 2),
+                    "a name with text after its "
+                    "closing quote",
+                    parameterName);
+    pNext = p + 1;
+    return true;
+  }
+  return Refuse(start, "a name without its closing quote", parameterName);
+}
+
+bool CParameterReader::ReadPlayer(const char* parameterName,
+                                  const std::vector<std::string>& names,
+                                  int& value) {
+  std::string name;
+  if (!NextQuoted(parameterName, name))
+    return !Failed() && ReadInt(parameterName, value);
+  for (size_t i = 0; i < names.size() && i <= size_t(INT_MAX); i++)
+    if (names[i] == name) {
+      value = int(i);
+      return true;
+    }
+  sError = "Error: unknown player \"" + name + "\"";
+  const std::string suggestions = FormatSuggestions(SuggestNames(name, names));
+  if (!suggestions.empty()) sError += "; " + suggestions;
+  sError += "\n";
+  return false;
+}
+
+bool CParameterReader::ReadName(const char* parameterName, std::string& name) {
+  if (NextQuoted(parameterName, name)) return true;
+  if (Failed()) return false;
+  name = Rest();
+  pNext = Rest() + name.size();
   return true;
 }
 

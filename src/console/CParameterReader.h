@@ -11,6 +11,7 @@
 #define ELORATE_CPARAMETERREADER_H
 
 #include <string>
+#include <vector>
 
 class CParameterReader {
  public:
@@ -24,6 +25,15 @@ class CParameterReader {
   bool ReadFloat(const char* parameterName, float& value);
   // Any word (a file name, say); missing: left as it was.
   bool ReadWord(std::string& word);
+  // A player: a number, read as ReadInt reads it (checking its range is the
+  // command's), or a name in double quotes, "" standing for a quote inside
+  // it, which becomes the number of the first of names that equals it. A
+  // name that matches none is refused with the closest names suggested.
+  bool ReadPlayer(const char* parameterName,
+                  const std::vector<std::string>& names, int& value);
+  // A name in double quotes as ReadPlayer reads it, or else the rest of the
+  // text (blanks included) as Rest() gives it; false after a refusal.
+  bool ReadName(const char* parameterName, std::string& name);
 
   // True when no word is left to read.
   bool AtEnd() const;
@@ -43,6 +53,9 @@ class CParameterReader {
   // The next word and its length; false (nothing consumed) at the end of the
   // text or after a failure.
   bool NextWord(std::string& word);
+  // At an opening quote: the quoted text up to its closing quote, which
+  // must end the word; false without a quote there, or after a refusal.
+  bool NextQuoted(const char* parameterName, std::string& text);
   bool Refuse(const std::string& word, const char* problem,
               const char* parameterName);
   // A floating-point word converted by convert (strtod, strtof) in full.

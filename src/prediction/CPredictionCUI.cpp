@@ -136,7 +136,7 @@ void CPredictionCUI::GetSetEntry(const char* parameters, std::ostream& out) {
   std::vector<double>& v = this->*pEntries;
   CParameterReader reader(parameters);
   int n = 0;
-  reader.ReadInt("n", n);
+  reader.ReadPlayer("n", vName, n);
   if (Refused(reader, out)) return;
   if (n < 0 || size_t(n) >= v.size()) {
     ReportError(out) << "Error: no such player\n";

@@ -246,7 +246,7 @@ void CEloRatingCUI::PrintPriorPreview(std::ostream& out) const {
 void CEloRatingCUI::GetSetRating(const char* parameters, std::ostream& out) {
   CParameterReader reader(parameters);
   int p = 0;
-  reader.ReadInt("p", p);
+  reader.ReadPlayer("p", vName, p);
   if (Refused(reader, out)) return;
   if (p < 0 || p >= GetPlayers()) {
     ReportError(out) << "Player out of range (should be in 0-"
@@ -273,7 +273,9 @@ void CEloRatingCUI::SetOffset(const char* parameters, std::ostream& out) {
   float x = float(EloOffset);
   reader.ReadFloat("elo", x);
   if (Refused(reader, out)) return;
-  const std::string name = reader.Rest();
+  std::string name;
+  reader.ReadName("pl", name);
+  if (Refused(reader, out)) return;
   if (!vAnchor.empty()) {
     ReportError(out) << "Error: the anchors place the ratings, without an "
                         "offset; \"anchors none\" removes them\n";

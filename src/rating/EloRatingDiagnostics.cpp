@@ -107,8 +107,8 @@ void CEloRatingCUI::PrintPairStatistics(const char* parameters,
                                         std::ostream& out) {
   int i = 0, j = 0;
   CParameterReader reader(parameters);
-  reader.ReadInt("i", i);
-  reader.ReadInt("j", j);
+  reader.ReadPlayer("i", vName, i);
+  reader.ReadPlayer("j", vName, j);
   if (Refused(reader, out)) return;
   const int N = GetPlayers();
   if (0 <= i && i < N && 0 <= j && j < N && i != j) {

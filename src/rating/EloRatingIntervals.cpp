@@ -44,7 +44,7 @@ bool CEloRatingCUI::ReadPlayer(const char* parameters, int& p,
                                std::ostream& out) const {
   CParameterReader reader(parameters);
   if (reader.AtEnd()) return true;
-  reader.ReadInt("p", p);
+  reader.ReadPlayer("p", vName, p);
   if (Refused(reader, out)) return false;
   if (p >= 0 && p < GetPlayers()) return true;
   ReportError(out) << "Error: no such player\n";

@@ -183,8 +183,8 @@ void CResultSetCUI::ListResults(std::ostream& out) const {
 void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
   int w = 0, b = 0, r = 0;
   CParameterReader reader(parameters);
-  reader.ReadInt("w", w);
-  reader.ReadInt("b", b);
+  reader.ReadPlayer("w", vName, w);
+  reader.ReadPlayer("b", vName, b);
   reader.ReadInt("r", r);
   if (Refused(reader, out)) return;
   const int players = int(vName.size());
@@ -352,7 +352,7 @@ void CResultSetCUI::RemovePlayer(const char* parameters, std::ostream& out) {
   CParameterReader reader(parameters);
   if (reader.AtEnd()) return;
   int n = -1;
-  reader.ReadInt("n", n);
+  reader.ReadPlayer("n", vName, n);
   if (Refused(reader, out)) return;
   if (n < 0 || unsigned(n) >= vName.size()) {
     ReportError(out) << "Error: no such player\n";
@@ -373,7 +373,7 @@ void CResultSetCUI::RemoveRare(const char* parameters, std::ostream& out) {
 void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
   int p = 0, forbidden = 3;
   CParameterReader reader(parameters);
-  reader.ReadInt("p", p);
+  reader.ReadPlayer("p", vName, p);
   reader.ReadInt("fr", forbidden);
   if (Refused(reader, out)) return;
   if (p < 0 || unsigned(p) >= vName.size()) {

@@ -259,3 +259,70 @@ TEST(ParameterRange, RefusedValuesGetOneMessageLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player given by number or by quoted name, then the next word.
+struct PlayerCase {
+  const char* text;
+  int player;         // -1: left as it was
+  const char* after;  // the rest after the player ("" when none)
+  const char* error;  // nullptr: accepted
+};
+
+const PlayerCase tPlayerCase[] = {
+    {"2 x", 2, "x", nullptr},
+    {"\"Ann Lee\" 1-0", 0, "1-0", nullptr},
+    {"  \"Bob\"", 1, "", nullptr},
+    {"\"Say \"\"Hi\"\"\" 7", 3, "7", nullptr},
+    {"\"\"\"Q\"", 4, "", nullptr},
+    {"", -1, "", nullptr},
+    {"\"ann lee\"", -1, "",
+     "Error: unknown player \"ann lee\"; did you mean "
+     "\"Ann Lee\"?\n"},
+    {"\"Zed\"", -1, "", "Error: unknown player \"Zed\"\n"},
+    {"\"Ann Lee", -1, "",
+     "Error: \"\"Ann Lee\" is a name without its closing quote (parameter "
+     "p)\n"},
+    {"\"Bob\"x 1", -1, "",
+     "Error: \"\"Bob\"x\" is a name with text after its closing quote "
+     "(parameter p)\n"},
+    {"Bob", -1, "", "Error: \"Bob\" is not an integer (parameter p)\n"},
+};
+
+}  // namespace
+
+TEST(ParameterReader, PlayersByNumberOrQuotedName) {
+  const std::vector<std::string> names = {"Ann Lee",    "Bob", "Cy",
+                                          "Say \"Hi\"", "\"Q", "Bob"};
+  for (const PlayerCase& c : tPlayerCase) {
+    CParameterReader reader(c.text);
+    int p = -1;
+    const bool accepted = reader.ReadPlayer("p", names, p);
+    EXPECT_EQ(accepted, c.error == nullptr) << c.text;
+    EXPECT_EQ(reader.GetError(), c.error ? c.error : "") << c.text;
+    EXPECT_EQ(p, c.player) << c.text;
+    if (accepted) {
+      EXPECT_STREQ(reader.Rest(), c.after) << c.text;
+    }
+  }
+}
+
+TEST(ParameterReader, NamesQuotedOrTheRestOfTheLine) {
+  const char* const texts[][2] = {
+      {"Ann Lee  ", "Ann Lee  "},
+      {"\"Ann Lee\"", "Ann Lee"},
+      {"\"a \"\"b\"\"\"", "a \"b\""},
+      {"", ""},
+  };
+  for (const auto& t : texts) {
+    CParameterReader reader(t[0]);
+    std::string name = "unchanged";
+    EXPECT_TRUE(reader.ReadName("pl", name)) << t[0];
+    EXPECT_EQ(name, t[1]);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  CParameterReader unclosed("\"Ann");
+  std::string name;
+  EXPECT_FALSE(unclosed.ReadName("pl", name));
+}
