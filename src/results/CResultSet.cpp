@@ -1,6 +1,7 @@
 #include "results/CResultSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "base/FatalError.h"
@@ -10,17 +11,29 @@ CResultSet::CResultSet(const CResultSet& source, int i, int j) {
     int w = int(source.vWhite[k]);
     int b = int(source.vBlack[k]);
     if (w == i && b == j)
-      Append(0, 1, source.vResult[k]);
+      Append(0, 1, source.vResult[k], source.vRound[k]);
     else if (w == j && b == i)
-      Append(1, 0, source.vResult[k]);
+      Append(1, 0, source.vResult[k], source.vRound[k]);
   }
 }
 
-void CResultSet::Append(unsigned w, unsigned b, unsigned r) {
+// FNV-1a, with 0 kept for games without a round.
+uint32_t CResultSet::RoundKey(const char* roundTag) {
+  if (roundTag[0] == 0 || std::strcmp(roundTag, "?") == 0 ||
+      std::strcmp(roundTag, "-") == 0)
+    return NoRound;
+  uint32_t hash = 2166136261u;
+  for (const char* p = roundTag; *p; p++)
+    hash = (hash ^ uint8_t(*p)) * 16777619u;
+  return hash == NoRound ? 1 : hash;
+}
+
+void CResultSet::Append(unsigned w, unsigned b, unsigned r, uint32_t round) {
   FATAL(r > 2);
   vWhite.push_back(w);
   vBlack.push_back(b);
   vResult.push_back(r);
+  vRound.push_back(round);
   if (w >= Players) Players = w + 1;
   if (b >= Players) Players = b + 1;
 }
@@ -29,9 +42,11 @@ void CResultSet::RemoveGame(int i) {
   vWhite[i] = vWhite.back();
   vBlack[i] = vBlack.back();
   vResult[i] = vResult.back();
+  vRound[i] = vRound.back();
   vWhite.pop_back();
   vBlack.pop_back();
   vResult.pop_back();
+  vRound.pop_back();
 }
 
 unsigned CResultSet::CountGames(unsigned player) const {
@@ -45,11 +60,12 @@ void CResultSet::Reset() {
   vWhite.clear();
   vBlack.clear();
   vResult.clear();
+  vRound.clear();
   Players = 0;
 }
 
 void CResultSet::Truncate(unsigned games, unsigned players) {
-  for (std::vector<uint32_t>* v : {&vWhite, &vBlack, &vResult}) {
+  for (std::vector<uint32_t>* v : {&vWhite, &vBlack, &vResult, &vRound}) {
     v->resize(std::min(std::size_t(games), v->size()));
     v->shrink_to_fit();
   }
@@ -66,18 +82,21 @@ std::vector<uint32_t> CResultSet::CountGamesPerPlayer() const {
 }
 
 void CResultSet::KeepGames(const std::vector<uint32_t>& games) {
-  std::vector<uint32_t> white, black, result;
+  std::vector<uint32_t> white, black, result, round;
   white.reserve(games.size());
   black.reserve(games.size());
   result.reserve(games.size());
+  round.reserve(games.size());
   for (uint32_t g : games) {
     white.push_back(vWhite[g]);
     black.push_back(vBlack[g]);
     result.push_back(vResult[g]);
+    round.push_back(vRound[g]);
   }
   vWhite.swap(white);
   vBlack.swap(black);
   vResult.swap(result);
+  vRound.swap(round);
 }
 
 void CResultSet::RemovePlayer(unsigned player) {

@@ -1,4 +1,4 @@
-// The store of games: White, Black and result of each game.
+// The store of games: White, Black, result and round of each game.
 #ifndef ELORATE_CRESULTSET_H
 #define ELORATE_CRESULTSET_H
 
@@ -17,9 +17,19 @@ class CResultSet {
   unsigned GetWhite(unsigned i) const { return vWhite[i]; }
   unsigned GetBlack(unsigned i) const { return vBlack[i]; }
   unsigned GetResult(unsigned i) const { return vResult[i]; }
+  // The key of the game's round (see RoundKey); NoRound when it has none.
+  uint32_t GetRound(unsigned i) const { return vRound[i]; }
+
+  // A game's round is kept as a 32-bit key of its Round tag, enough to tell
+  // whether two games share a round: equal tags give equal keys, and two
+  // different tags the same key with a chance of 1 in 2^32. An empty tag,
+  // "?" and "-" (the PGN standard's unknown and inapplicable) give NoRound.
+  static constexpr uint32_t NoRound = 0;
+  static uint32_t RoundKey(const char* roundTag);
 
   // Result codes: 0 = Black wins, 1 = draw, 2 = White wins.
-  void Append(unsigned white, unsigned black, unsigned result);
+  void Append(unsigned white, unsigned black, unsigned result,
+              uint32_t round = NoRound);
   // Moves the last game into slot i and drops the last slot.
   void RemoveGame(int i);
   unsigned CountGames(unsigned player) const;
@@ -57,6 +67,7 @@ class CResultSet {
   std::vector<uint32_t> vWhite;
   std::vector<uint32_t> vBlack;
   std::vector<uint32_t> vResult;
+  std::vector<uint32_t> vRound;
   unsigned Players = 0;
 
   // Number of games of each player, in one pass over the games.

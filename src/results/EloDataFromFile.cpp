@@ -124,7 +124,8 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
       if (result >= 0 && result <= 2) {
         unsigned white = players.Find(str.GetWhite());
         unsigned black = players.Find(str.GetBlack());
-        rs.Append(white, black, unsigned(result));
+        rs.Append(white, black, unsigned(result),
+                  CResultSet::RoundKey(str.GetRound()));
       } else {
         ignored++;
       }
