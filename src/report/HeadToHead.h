@@ -16,7 +16,9 @@
 // comes from the current intervals and is approximate: the deviation of
 // a player is the mean of his two half-widths over the normal quantile of
 // their level (NormInv), and the difference's is sqrt(sd_p^2 + sd_o^2),
-// the LOS then Phi(diff / sd). Without either, both are undefined (NaN).
+// the LOS then Phi(diff / sd). Without either, both are undefined (NaN),
+// and so they are for a player without games, and for two players of
+// groups that never met unless anchors place both groups.
 // Ratings and deviations in the rows are on the displayed scale.
 #ifndef ELORATE_HEADTOHEAD_H
 #define ELORATE_HEADTOHEAD_H

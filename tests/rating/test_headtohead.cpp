@@ -324,4 +324,26 @@ TEST_F(HeadToHead, CovarianceOnlyWhileTheModelIsUnchanged) {
   EXPECT_EQ("covariance", Table(cui, "compare", "0 1").at(0).at("sd_from"));
 }
 
+// Two pairs that never met: their ratings cannot be compared, by the
+// covariance or by the intervals.
+TEST(HeadToHeadGroups, PlayersOfSeparateGroupsAreNotCompared) {
+  CResultSet rs;
+  for (unsigned pair : {0u, 2u}) {
+    rs.Append(pair, pair + 1, 2);
+    rs.Append(pair + 1, pair, 1);
+  }
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  CEloRatingCUI cui(rs, names);
+  PreciseCommand(cui, "format", "csv");
+  PreciseCommand(cui, "mm");
+  for (const char* intervals : {"variance", "covariance"}) {
+    PreciseCommand(cui, intervals);
+    const Record apart = Table(cui, "compare", "0 2").at(0);
+    EXPECT_TRUE(std::isnan(Number(apart, "sd"))) << intervals;
+    EXPECT_TRUE(std::isnan(Number(apart, "los"))) << intervals;
+    const Record met = Table(cui, "compare", "0 1").at(0);
+    EXPECT_GT(Number(met, "sd"), 0) << intervals;
+  }
+}
+
 }  // namespace
