@@ -9,6 +9,10 @@
 //   const CHeadToHead pair = HeadToHeadPair(source, a, b);  // one row
 //   for (const CHeadToHeadRow& row : table.vRow) ... row.Diff, row.Sd ...
 //
+// The rating interface gives its source (CEloRatingCUI::HeadToHeadSource):
+// the model's covariance while it stands for the current ratings, and its
+// intervals named by the command that computed them.
+//
 // The standard deviation of a difference comes from the covariance when
 // one computed for the current ratings is given: sqrt(var_p + var_o -
 // 2 cov_po), and the LOS is then the model's likelihood of superiority
