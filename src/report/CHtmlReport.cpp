@@ -98,6 +98,8 @@ std::string TableCell(EColumnFormat format, const CColumnValue& value) {
     case EColumnFormat::Name:
       return "<td class=\"name\">" + HtmlText(TextOf(value)) + "</td>";
     case EColumnFormat::Decimals:
+      return "<td>" + Fixed(NumberOf(value), 2) + "</td>";
+    case EColumnFormat::Distance:
       return "<td>" + Distance(NumberOf(value)) + "</td>";
     case EColumnFormat::Whole:
       return "<td>" + Fixed(NumberOf(value), 0) + "</td>";
