@@ -82,6 +82,11 @@ struct CEloRatingCUI::Commands {
        "jointdist [p] ... compute intervals from joint distribution"},
       {"exactdist", Run<&UI::ComputeExactDist>,
        "exactdist [p] ... compute intervals assuming exact opponent Elos"},
+      {"bootstrap", Run<&UI::ComputeBootstrap>,
+       "bootstrap [n] ... compute intervals by resampling game pairs (n = "
+       "1000)"},
+      {"seed", Run<&UI::GetSetSeed>,
+       "seed [n] ........ get[set] seed of the resampling"},
       {"variance", Run<&UI::ComputeVariance>,
        "variance ........ compute intervals with the diagonal of the Hessian"},
       {"covariance", Run<&UI::ComputeCovarianceIntervals>,
@@ -106,15 +111,47 @@ struct CEloRatingCUI::Commands {
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
-  static constexpr const char* tszHelpOrder[] = {
-      "advantage",  "drawelo",  "prior",      "elo",       "mm",
-      "elostat",    "",         "ratings",    "details",   "offset",
-      "anchors",    "scale",    "",           "p",         "likelihood",
-      "prediction", "",         "plotres",    "plotdraw",  "",
-      "confidence", "variance", "covariance", "los",       "",
-      "minelo",     "maxelo",   "resolution", "jointdist", "exactdist",
-      "advdist",    "drawdist", "",           "pairstats", "headtohead",
-      "compare",    "groups",   "report",     ""};
+  static constexpr const char* tszHelpOrder[] = {"advantage",
+                                                 "drawelo",
+                                                 "prior",
+                                                 "elo",
+                                                 "mm",
+                                                 "elostat",
+                                                 "",
+                                                 "ratings",
+                                                 "details",
+                                                 "offset",
+                                                 "anchors",
+                                                 "scale",
+                                                 "",
+                                                 "p",
+                                                 "likelihood",
+                                                 "prediction",
+                                                 "",
+                                                 "plotres",
+                                                 "plotdraw",
+                                                 "",
+                                                 "confidence",
+                                                 "variance",
+                                                 "covariance",
+                                                 "los",
+                                                 "",
+                                                 "minelo",
+                                                 "maxelo",
+                                                 "resolution",
+                                                 "jointdist",
+                                                 "exactdist",
+                                                 "bootstrap",
+                                                 "seed",
+                                                 "advdist",
+                                                 "drawdist",
+                                                 "",
+                                                 "pairstats",
+                                                 "headtohead",
+                                                 "compare",
+                                                 "groups",
+                                                 "report",
+                                                 ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -128,6 +165,7 @@ struct CEloRatingCUI::Commands {
       {"drawelo", 0, true, Unbounded, false, nullptr, 0, 0},
       {"scale", 0, false, Unbounded, false, nullptr, 0, 0},
       {"resolution", 1, true, 1000000, true, nullptr, 0, 0},
+      {"bootstrap", 1, true, 1000000, true, nullptr, 0, 0},
       {nullptr, 0, false, 0, false, nullptr, 0, 0},
   };
 };
@@ -160,7 +198,8 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       fDrawFitted(false),
       Method(IntervalMethod::None),
       IntervalConfidence(Confidence),
-      fRated(false) {
+      fRated(false),
+      BootstrapSeed(0) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;
@@ -348,6 +387,7 @@ void CEloRatingCUI::RunMinorizationMaximization(int a, int d,
   fCovariance = 0;
   fAdvantageFitted = a != 0;
   fDrawFitted = d != 0;
+  LastFit = FitSettings(false, a, d);
 }
 
 // The anchors on the model's scale: the fit's ratings times the scale are
@@ -394,6 +434,7 @@ void CEloRatingCUI::RunELOstat(std::ostream& out) {
   fCovariance = 0;
   EloScale = 1;
   SetIntervalMethod(IntervalMethod::ELOstat, 0.95);
+  LastFit = FitSettings(true, 0, 0);
 }
 
 // Ratings of groups of players that no game links are each fitted on their
@@ -558,15 +599,28 @@ void WriteRatingHeading(std::ostream& out, int w) {
       << "\n";
 }
 
+// A distance to a bound in a column of 7; "n/a" for a player without an
+// interval.
+void WriteDistance(std::ostream& out, double distance) {
+  out << std::setw(7);
+  if (std::isnan(distance))
+    out << "n/a";
+  else
+    out << distance;
+}
+
 // Percentages are computed from the counts as the list always showed them.
 void WriteRatingRow(std::ostream& out, int w, const CRatingRow& row) {
   out << std::right << std::setw(4) << row.Rank << " " << std::left
       << std::setw(w) << row.Name << " " << std::right << std::fixed
       << std::setprecision(2) << std::setw(8) << row.Elo << " " << std::setw(8)
-      << row.Diff << " " << std::setw(7) << row.Plus << " " << std::setw(7)
-      << row.Minus << " " << std::setprecision(0) << std::setw(8) << row.Games
-      << " " << std::setprecision(2) << std::setw(6)
-      << 100 * row.Points / row.Games << "% "
+      << row.Diff << " ";
+  WriteDistance(out, row.Plus);
+  out << " ";
+  WriteDistance(out, row.Minus);
+  out << " " << std::setprecision(0) << std::setw(8) << row.Games << " "
+      << std::setprecision(2) << std::setw(6) << 100 * row.Points / row.Games
+      << "% "
       << " " << std::setw(7) << row.Opponents << " " << std::setw(6)
       << 100 * row.Drawn / row.Games << "% " << std::setw(6)
       << 100 * row.Won / row.Games << "% " << std::setprecision(0)

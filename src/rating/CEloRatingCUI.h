@@ -3,10 +3,12 @@
 #ifndef ELORATE_CELORATINGCUI_H
 #define ELORATE_CELORATINGCUI_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/CConsoleUI.h"
+#include "model/Bootstrap.h"
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "results/CResultSet.h"
@@ -43,7 +45,8 @@ class CEloRatingCUI : public CConsoleUI {
     ELOstat,
     Covariance,
     ExactDist,
-    JointDist
+    JointDist,
+    Bootstrap
   };
   // What the HTML report shows of the current list and model.
   CHtmlReportData ReportData() const;
@@ -80,6 +83,10 @@ class CEloRatingCUI : public CConsoleUI {
   bool fRated;                // a fit ran, or a rating was set by hand
   // The anchors in force, on the scale shown (mm divides them by the scale).
   std::vector<CRatingAnchor> vAnchor;
+  // How the last fit ran, for bootstrap to repeat it on each resample;
+  // none before the first fit.
+  std::optional<CRefitSettings> LastFit;
+  unsigned BootstrapSeed;
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 
@@ -184,6 +191,12 @@ class CEloRatingCUI : public CConsoleUI {
   void ShowAdvantageDist(std::istream& in, std::ostream& out);
   void ShowDrawEloDist(std::istream& in, std::ostream& out);
   void WriteLikelihoodOfSuperiority(const char* parameters, std::ostream& out);
+
+  // Intervals by resampling game pairs
+  CRefitSettings FitSettings(bool fELOstat, int a, int d) const;
+  void ComputeBootstrap(const char* parameters, std::ostream& out);
+  void RunBootstrap(int resamples, std::ostream& out);
+  void GetSetSeed(const char* parameters, std::ostream& out);
 
   // Report
   void WriteHtmlReport(const char* parameters, std::ostream& out);

@@ -22,6 +22,7 @@ const char* IntervalsName(CEloRatingCUI::IntervalMethod method) {
     case Method::Covariance: return "covariance";
     case Method::ExactDist: return "exactdist";
     case Method::JointDist: return "jointdist";
+    case Method::Bootstrap: return "bootstrap";
     case Method::None: break;
   }
   return "";

@@ -35,6 +35,8 @@ std::string MethodName(CEloRatingCUI::IntervalMethod method) {
              "(exactdist)";
     case Method::JointDist:
       return "the joint posterior of all ratings (jointdist)";
+    case Method::Bootstrap:
+      return "the ratings fitted again on resampled game pairs (bootstrap)";
     case Method::None: break;
   }
   return "";

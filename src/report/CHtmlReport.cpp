@@ -31,6 +31,12 @@ std::string Plain(double value) {
   return text.str();
 }
 
+// A number with two decimals; "n/a" for none (a player without an
+// interval).
+std::string Distance(double value) {
+  return std::isnan(value) ? "n/a" : Fixed(value, 2);
+}
+
 std::string Percent(double fraction) { return Fixed(100 * fraction, 2) + "%"; }
 
 // A name cut to at most 24 characters for a label under the chart.
@@ -93,6 +99,8 @@ std::string TableCell(EColumnFormat format, const CColumnValue& value) {
       return "<td class=\"name\">" + HtmlText(TextOf(value)) + "</td>";
     case EColumnFormat::Decimals:
       return "<td>" + Fixed(NumberOf(value), 2) + "</td>";
+    case EColumnFormat::Distance:
+      return "<td>" + Distance(NumberOf(value)) + "</td>";
     case EColumnFormat::Whole:
       return "<td>" + Fixed(NumberOf(value), 0) + "</td>";
     case EColumnFormat::Percent:
@@ -370,7 +378,7 @@ void CHtmlReport::WriteChart(std::ostream& out) const {
     out << "<g class=\"mark " << GroupClass(Data.vRow[k].Group)
         << "\" data-i=\"" << k << "\"><title>" << std::to_string(row.Rank)
         << ". " << HtmlText(row.Name) << ": " << Fixed(row.Elo, 2) << " (+"
-        << Fixed(row.Plus, 2) << " / -" << Fixed(row.Minus, 2) << ")</title>";
+        << Distance(row.Plus) << " / -" << Distance(row.Minus) << ")</title>";
     if (std::isfinite(row.Plus) && std::isfinite(row.Minus))
       out << "<line x1=\"" << cx << "\" x2=\"" << cx << "\" y1=\""
           << Fixed(y(row.Elo + row.Plus), 1) << "\" y2=\""

@@ -36,6 +36,8 @@ enum class EColumnFormat {
   Text,      // as it is
   Name,      // as it is, aligned left
   Decimals,  // a number with two decimals
+  Distance,  // a distance to an interval's bound with two decimals, "n/a"
+             // for a player without an interval (not a number)
   Whole,     // a number without decimals
   Percent,   // a fraction as a percentage with two decimals
   Group,     // a group's number in its colour, shown only when the games

@@ -215,6 +215,18 @@ TEST(HtmlReport, RatingThatIsNotANumber) {
   EXPECT_EQ(std::string::npos, page.find("nan\""));  // no NaN coordinate
 }
 
+// A player without an interval (too few resamples of the bootstrap): n/a
+// in the table and the chart's title, null in the page's data.
+TEST(HtmlReport, IntervalThatIsMissing) {
+  CHtmlReportData data = Long(2);
+  data.vRow[1].Row.Plus = data.vRow[1].Row.Minus = NAN;
+  const std::string page = Page(data);
+  EXPECT_EQ(2u, Count(page, "<td>n/a</td>"));
+  EXPECT_NE(std::string::npos, page.find("(+n/a / -n/a)</title>"));
+  EXPECT_NE(std::string::npos, page.find("\"plus\":null,\"minus\":null"));
+  EXPECT_EQ(std::string::npos, page.find("nan"));
+}
+
 TEST(HtmlReport, ChartOfOneValueOrHugeValues) {
   for (const double elo : {0.0, 1e17, 1e300}) {
     CHtmlReportData data = Long(2);

@@ -312,4 +312,26 @@ if [ "$(by_player before.txt)" != "$(by_player after.txt)" ] ||
   screen
   fail=1
 fi
+
+# Ctrl-C during bootstrap (many quick resamples): the intervals stay as
+# they were.
+chain_pgn Player 200 > "$scratch/short.pgn"
+start
+run "ResultSet>" "readpgn short.pgn"
+t send-keys -t test "elo" Enter
+wait_for "ResultSet-EloRating>" 1
+run "ResultSet-EloRating>" "mm"
+run "ResultSet-EloRating>" "ratings >before.txt"
+t send-keys -t test "bootstrap 100000" Enter
+wait_for_start "[0-9]* left"
+t send-keys -t test C-c
+wait_for "Error: interrupted" 1
+wait_for "ResultSet-EloRating>" 1
+run "ResultSet-EloRating>" "ratings >after.txt"
+if ! cmp -s "$scratch/before.txt" "$scratch/after.txt" ||
+   [ "$(wc -l < "$scratch/after.txt")" -ne 201 ]; then
+  echo "an interrupted bootstrap changed the intervals; the screen:"
+  screen
+  fail=1
+fi
 exit $fail
