@@ -28,7 +28,8 @@ COutcomeCounts PairOutcomeCounts(const CMatchCounts& counts) {
 
 double EloOfScore(double x) {
   if (!(x > 0 && x < 1)) return NaN;
-  return -400.0 * std::log10(1.0 / x - 1.0);
+  const double elo = -400.0 * std::log10(1.0 / x - 1.0);
+  return elo == 0 ? 0.0 : elo;  // not -0 at a score of 1/2
 }
 
 double NormalCdf(double x) { return std::erfc(-x / std::sqrt(2.0)) / 2; }

@@ -17,7 +17,7 @@ TEST(MatchStatistics, NormalQuantileAndEloOfScore) {
   // Elo(2/3) = -400 log10(1/2) = 400 log10 2; Elo(1/2) = 0; Elo(0.9) =
   // -400 log10(1/9).
   EXPECT_NEAR(EloOfScore(2.0 / 3), 400 * std::log10(2.0), 1e-12);
-  EXPECT_EQ(EloOfScore(0.5), 0);
+  EXPECT_FALSE(std::signbit(EloOfScore(0.5)));  // 0, not -0
   EXPECT_NEAR(EloOfScore(0.9), 381.69700377573, 1e-7);
   EXPECT_NEAR(EloOfScore(0.1), -381.69700377573, 1e-7);
   for (double x : {0.0, 1.0, -0.1, 1.1}) EXPECT_TRUE(std::isnan(EloOfScore(x)));
