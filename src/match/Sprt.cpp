@@ -11,6 +11,9 @@ constexpr double ReplacedZeroCount = 0.001;
 // The normalized fixed point stops once no probability moves by more.
 constexpr double FixedPointTolerance = 1e-12;
 constexpr int FixedPointSteps = 100;
+// Continuation toward a large t tries at most this many steps: far more
+// than the lopsided counts of the tests take, yet a bound on the time.
+constexpr int ContinuationAttempts = 400;
 
 // sum_k p_k x_k / (1 + theta x_k), decreasing in theta; at a theta past a
 // pole (a denominator not positive) it is infinite, of the sign it takes
@@ -174,7 +177,9 @@ std::vector<double> MostLikelyWithTValue(const std::vector<double>& p,
   if (IterateTValue(p, a, t, q)) return q;
   q = MostLikelyWithMean(p, a, 0.5);
   double reached = 0, step = t;
-  while (reached != t && std::fabs(step) > std::fabs(t) * 1e-9) {
+  for (int attempt = 0; attempt < ContinuationAttempts && reached != t &&
+                        std::fabs(step) > std::fabs(t) * 1e-9;
+       attempt++) {
     const double next =
         std::fabs(t - reached) <= std::fabs(step) ? t : reached + step;
     std::vector<double> trial(q);
