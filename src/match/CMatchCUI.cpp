@@ -1,9 +1,12 @@
 #include "match/CMatchCUI.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <limits>
+#include <utility>
 
 #include "match/MatchStatistics.h"
 #include "report/CTableWriter.h"

@@ -11,6 +11,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
