@@ -11,9 +11,12 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
+#include "match/CMatchCUI.h"
+#include "match/MatchCounts.h"
 #include "model/CCondensedResults.h"
 #include "model/PlayerGroups.h"
 #include "rating/CEloRatingCUI.h"
@@ -23,6 +26,7 @@
 #include "results/CPGNFile.h"
 #include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
+#include "results/GamePairs.h"
 #include "results/NameFiles.h"
 #include "results/PlayerAliases.h"
 
@@ -97,14 +101,19 @@ struct CResultSetCUI::Commands {
        "dropnames <file>  remove games of players named in the file"},
       {"elo", Run<&UI::OpenEloRating>,
        "elo ............. open Elo-estimation interface"},
+      {"match", Run<&UI::OpenMatch>,
+       "match [a [b]] ... open match interface for players a and b"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "ResultSet commands";
   static constexpr const char* tszHelpOrder[] = {
-      "players",    "names",     "results",   "pgn",          "",
-      "reset",      "addplayer", "addresult", "removeresult", "removeplayer",
-      "removerare", "pack",      "readpgn",   "connect",      "aliases",
-      "keepnames",  "dropnames", "",          "elo",          ""};
+      "players",      "names",      "results",
+      "pgn",          "",           "reset",
+      "addplayer",    "addresult",  "removeresult",
+      "removeplayer", "removerare", "pack",
+      "readpgn",      "connect",    "aliases",
+      "keepnames",    "dropnames",  "",
+      "elo",          "match",      ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 };
@@ -149,6 +158,66 @@ void CResultSetCUI::OpenEloRating(std::istream& in, std::ostream& out) {
                         std::to_string(rs.GetGames()) + " games");
   }
   pRating->MainLoop(in, out);
+}
+
+// match [a [b]]: a against b, a against every opponent (a gauntlet), or
+// without players the only two players with games; an empty set opens on
+// zero counts, for counts typed in.
+void CResultSetCUI::OpenMatch(const char* parameters, std::istream& in,
+                              std::ostream& out) {
+  int a = -1, b = -1;
+  CParameterReader reader(parameters);
+  reader.ReadPlayer("a", vName, a);
+  reader.ReadPlayer("b", vName, b);
+  if (Refused(reader, out)) return;
+  if (a < 0 && b < 0 && rs.GetGames() > 0 && !FindOnlyTwoPlayers(a, b)) {
+    ReportError(out) << "Error: name the players of the match (match a b), "
+                        "or one player for a gauntlet (match a)\n";
+    return;
+  }
+  const int players = int(vName.size());
+  if ((a >= 0 || b >= 0) && (a < 0 || a >= players || b >= players)) {
+    ReportError(out) << "Error: no such player\n";
+    return;
+  }
+  if (a >= 0 && a == b) {
+    ReportError(out) << "Error: a player cannot play against himself\n";
+    return;
+  }
+
+  CMatchCounts counts;
+  CMatchCUI::CSubject subject;
+  if (a >= 0) {
+    const std::vector<CMatchCounts> byOpponent =
+        CountByOpponent(rs, FormGameUnits(rs), unsigned(a));
+    subject.player = vName[a];
+    if (b >= 0) {
+      subject.opponent = vName[b];
+      if (size_t(b) < byOpponent.size()) counts = byOpponent[b];
+    } else {
+      subject.fGauntlet = true;
+      for (size_t i = 0; i < byOpponent.size(); i++) {
+        if (byOpponent[i].Games() == 0) continue;
+        counts.Add(byOpponent[i]);
+        subject.vOpponent.push_back({vName[i], byOpponent[i]});
+      }
+    }
+  }
+  CMatchCUI match(counts, std::move(subject), this, Modal);
+  match.MainLoop(in, out);
+}
+
+// The two players with games, when there are exactly two.
+bool CResultSetCUI::FindOnlyTwoPlayers(int& a, int& b) const {
+  std::set<unsigned> withGames;
+  for (unsigned g = 0; g < rs.GetGames() && withGames.size() <= 2; g++) {
+    withGames.insert(rs.GetWhite(g));
+    withGames.insert(rs.GetBlack(g));
+  }
+  if (withGames.size() != 2) return false;
+  a = int(*withGames.begin());
+  b = int(*withGames.rbegin());
+  return true;
 }
 
 void CResultSetCUI::ListNames(std::ostream& out) const {

@@ -32,6 +32,8 @@ class CResultSetCUI : public CConsoleUI {
   void AddPlayer(const char* name);
   void PackPlayers();
   void OpenEloRating(std::istream& in, std::ostream& out);
+  void OpenMatch(const char* parameters, std::istream& in, std::ostream& out);
+  bool FindOnlyTwoPlayers(int& a, int& b) const;
   void ListNames(std::ostream& out) const;
   void ListResults(std::ostream& out) const;
   void AddResult(const char* parameters, std::ostream& out);

@@ -31,6 +31,12 @@ HEADERS = {
     "los": "row,row_name,column,column_name,los",
     "simulate": "rank,player,name,points,epoints,stddev,erank,place,"
                 "probability",
+    "summary": "player,opponent,games,wins,losses,draws,points,score,pairs,"
+               "unpaired,ll,ld,wl_dd,wd,ww,confidence,elo,elo_low,elo_high,"
+               "elo_error,elo_pairs,elo_pairs_low,elo_pairs_high,"
+               "elo_pairs_error,basis,nelo,nelo_error,los,los_pairs,"
+               "draw_ratio,sprt_model,sprt_elo0,sprt_elo1,sprt_alpha,"
+               "sprt_beta,llr,llr_lower,llr_upper,llr_percent,sprt_verdict",
 }
 EXTENSION = {"text": "txt", "csv": "csv", "json": "json"}
 failures = []
@@ -65,6 +71,8 @@ def run(folder, pgn, tournament, fmt):
     lines += [b"addplayer " + name for name in tournament]
     lines += [b"x", b"simulations 500",
               b"simulate 1 >simulate." + ext.encode(), b"x", b"x"]
+    lines += [b"match 0", b"sprt 0 5", b"summary >summary." + ext.encode(),
+              b"x"]
     os.makedirs(folder, exist_ok=True)
     done = subprocess.run([PROGRAM], input=b"\n".join(lines) + b"\n",
                           cwd=folder, capture_output=True, timeout=120)
@@ -237,6 +245,27 @@ def check_simulate(folder, records, text):
                   f"{folder} simulate: {m} against {line!r}")
 
 
+def check_summary(folder, records, text, names):
+    """The match of player 0 against all others: the pooled record, then
+    one per opponent, whose games add up to the pooled ones."""
+    lines = dict(re.match(rb"(\S.*?) \.+ (.*)$", line).groups()
+                 for line in text.splitlines()
+                 if re.match(rb"\S.*? \.+ ", line))
+    pooled, opponents = records[0], records[1:]
+    check(pooled["player"] == as_text(names[0]) and pooled["opponent"] == "",
+          f"{folder} summary: pooled record {pooled}")
+    check(pooled["games"] == lines[b"Games"].decode() and
+          pooled["wins"] == lines[b"Wins"].decode(),
+          f"{folder} summary: games and wins of the text")
+    check(pooled["sprt_verdict"] == lines[b"SPRT"].decode().split(": ")[-1],
+          f"{folder} summary: verdict {pooled['sprt_verdict']}")
+    check(sum(int(r["games"]) for r in opponents) == int(pooled["games"]),
+          f"{folder} summary: the opponents' games")
+    check({r["opponent"] for r in opponents} <=
+          {as_text(n) for n in names[1:]},
+          f"{folder} summary: opponents {[r['opponent'] for r in opponents]}")
+
+
 def check_data_set(label, pgn, tournament, expected_names=None):
     folder = os.path.join(WORK, label)
     errors = {fmt: run(folder, pgn, tournament, fmt)
@@ -266,6 +295,7 @@ def check_data_set(label, pgn, tournament, expected_names=None):
               r["group"] == groups[r["player_name"]],
               f"{label} details: number and group of {r}")
     check_simulate(label, records["simulate"], text["simulate"])
+    check_summary(label, records["summary"], text["summary"], names)
     # The fit's elapsed time is not part of any document.
     for fmt in ("csv", "json"):
         check(read(folder, "mm", fmt) == b"" and
