@@ -10,10 +10,12 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "results/CDecodingInput.h"
+#include "results/CStreamsDecoder.h"
 
 namespace {
 using Status = CDecoder::Status;
@@ -162,10 +164,10 @@ class CXzDecoder : public CDecoder {
  public:
   // The limit leaves room for the decoder's own state beside a dictionary
   // of MaxWindow.
-  CXzDecoder() : Stream(LZMA_STREAM_INIT) {
+  explicit CXzDecoder(unsigned threads) : Stream(LZMA_STREAM_INIT) {
     const lzma_ret result =
-        lzma_stream_decoder(&Stream, CDecoder::MaxWindow + (1 << 20),
-                            LZMA_CONCATENATED);
+        threads > 1 ? InitThreaded(threads)
+                    : lzma_stream_decoder(&Stream, Limit, LZMA_CONCATENATED);
     Ready = result == LZMA_OK;
     fNoMemory = result == LZMA_MEM_ERROR;
   }
@@ -208,10 +210,34 @@ class CXzDecoder : public CDecoder {
   }
 
  private:
+  static constexpr uint64_t Limit = CDecoder::MaxWindow + (1 << 20);
+  // The memory that the blocks decoded at once may take together (each
+  // holds its text and its compressed data): fewer threads decode them
+  // when they need more.
+  static constexpr uint64_t MemoryPerThread = uint64_t(64) << 20;
+  static constexpr uint64_t MaxThreadedMemory = uint64_t(1) << 30;
+
   lzma_stream Stream;
   bool Ready;
   bool fNoMemory;
   uint64_t Needed = 0;  // above the limit
+
+  // Blocks are decoded on several threads when the file has several with
+  // their sizes in their headers (as xz -T writes them), one at a time
+  // otherwise. A block that needs more than Limit is refused as with one
+  // thread: the limit is set once the threads' memory has been set, which
+  // would otherwise have been cut down to it.
+  lzma_ret InitThreaded(unsigned threads) {
+    lzma_mt options = lzma_mt();
+    options.flags = LZMA_CONCATENATED;
+    options.threads = threads;
+    options.memlimit_threading =
+        std::min(MaxThreadedMemory, MemoryPerThread * threads);
+    options.memlimit_stop = options.memlimit_threading;
+    const lzma_ret result = lzma_stream_decoder_mt(&Stream, &options);
+    if (result != LZMA_OK) return result;
+    return lzma_memlimit_set(&Stream, Limit);
+  }
 };
 
 class CZstdDecoder : public CDecoder {
@@ -303,11 +329,12 @@ class CZstdDecoder : public CDecoder {
 std::unique_ptr<CDecoder> CDecoder::Gzip() {
   return std::make_unique<CGzipDecoder>();
 }
-std::unique_ptr<CDecoder> CDecoder::Bzip2() {
+std::unique_ptr<CDecoder> CDecoder::Bzip2(unsigned threads) {
+  if (threads > 1) return std::make_unique<CStreamsDecoder>(threads);
   return std::make_unique<CBzip2Decoder>();
 }
-std::unique_ptr<CDecoder> CDecoder::Xz() {
-  return std::make_unique<CXzDecoder>();
+std::unique_ptr<CDecoder> CDecoder::Xz(unsigned threads) {
+  return std::make_unique<CXzDecoder>(threads);
 }
 std::unique_ptr<CDecoder> CDecoder::Zstd() {
   return std::make_unique<CZstdDecoder>();
