@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "results/CPGNFile.h"
-#include "results/CPGNLex.h"
 
-void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read) {
+void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read,
+                      std::unique_ptr<CPGNLex>& lex) {
   CPGNFile file;
   try {
     read.fOpened = file.Open(path);
@@ -19,8 +19,11 @@ void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read) {
   }
   read.RefusedFormat = file.RefusedFormat();
   try {
-    CPGNLex lex(file);
-    ReadPGNGames(lex, read.Games);
+    if (lex)
+      lex->Restart(file);
+    else
+      lex = std::make_unique<CPGNLex>(file);
+    ReadPGNGames(*lex, read.Games);
   } catch (...) {  // the tokenizer's buffer could not be had
     read.Games.Failure = std::current_exception();
   }
@@ -30,44 +33,45 @@ void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read) {
 }
 
 namespace {
-// The files handed out to the reading threads and those read, in order.
+// The files handed out to the threads that read them, and those read, in
+// order. The loading thread reads files too while the one it needs next is
+// still being read.
 class CReadQueue {
  public:
-  CReadQueue(std::size_t files, std::size_t inFlight)
-      : vRead(files), vDone(files, 0), InFlight(inFlight) {}
+  CReadQueue(const std::vector<std::string>& paths, std::size_t inFlight)
+      : Paths(paths),
+        vRead(paths.size()),
+        vDone(paths.size(), 0),
+        InFlight(inFlight) {}
 
   // The reading threads: reads files until none is left or it is given up.
-  void ReadFiles(const std::vector<std::string>& paths) {
+  void ReadFiles() {
+    std::unique_ptr<CPGNLex> lex;
     for (;;) {
       std::size_t file;
       {
         std::unique_lock<std::mutex> guard(Lock);
-        Changed.wait(guard, [&] {
-          return fStopping || Next == vRead.size() || Next < Loaded + InFlight;
-        });
+        SlotFree.wait(guard, [&] { return fStopping || !Waiting(); });
         if (fStopping || Next == vRead.size()) return;
         file = Next++;
       }
-      ReadPGNFileAhead(paths[file], vRead[file]);
-      {
-        std::lock_guard<std::mutex> guard(Lock);
-        vDone[file] = 1;
-      }
-      Changed.notify_all();
+      Read(file, lex);
     }
   }
 
   // The reading of the file, once it is done.
   CPGNFileRead& Take(std::size_t file) {
     std::unique_lock<std::mutex> guard(Lock);
-    Changed.wait(guard, [&] { return vDone[file] != 0; });
-    return vRead[file];
-  }
-
-  // Reads the file here, with no thread to read it.
-  CPGNFileRead& ReadHere(const std::vector<std::string>& paths,
-                         std::size_t file) {
-    ReadPGNFileAhead(paths[file], vRead[file]);
+    while (vDone[file] == 0) {
+      if (Waiting()) {
+        FileDone.wait(guard);
+        continue;
+      }
+      const std::size_t other = Next++;
+      guard.unlock();
+      Read(other, HereLex);
+      guard.lock();
+    }
     return vRead[file];
   }
 
@@ -79,7 +83,7 @@ class CReadQueue {
       std::lock_guard<std::mutex> guard(Lock);
       Loaded++;
     }
-    Changed.notify_all();
+    SlotFree.notify_one();
   }
 
   void Stop() {
@@ -87,44 +91,64 @@ class CReadQueue {
       std::lock_guard<std::mutex> guard(Lock);
       fStopping = true;
     }
-    Changed.notify_all();
+    SlotFree.notify_all();
   }
 
  private:
+  const std::vector<std::string>& Paths;
   std::mutex Lock;
-  std::condition_variable Changed;
+  std::condition_variable SlotFree;  // for the reading threads
+  std::condition_variable FileDone;  // for the loading thread
   std::vector<CPGNFileRead> vRead;
   std::vector<char> vDone;
   const std::size_t InFlight;
   std::size_t Next = 0;    // the next file to read
   std::size_t Loaded = 0;  // files loaded
   bool fStopping = false;
+  std::unique_ptr<CPGNLex> HereLex;  // of the loading thread
+
+  // No file may start now: none is left, or enough are read or held.
+  bool Waiting() const {
+    return Next == vRead.size() || Next >= Loaded + InFlight;
+  }
+
+  void Read(std::size_t file, std::unique_ptr<CPGNLex>& lex) {
+    ReadPGNFileAhead(Paths[file], vRead[file], lex);
+    bool needed;
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      vDone[file] = 1;
+      needed = file == Loaded;
+    }
+    if (needed) FileDone.notify_one();
+  }
 };
 }  // namespace
 
+// The loading thread is one of the threads: the others only read.
 void ReadPGNFilesAhead(
     const std::vector<std::string>& paths, unsigned threads,
     const std::function<void(std::size_t, CPGNFileRead&)>& load) {
-  const std::size_t workers = std::min<std::size_t>(threads, paths.size());
-  CReadQueue queue(paths.size(), std::max<std::size_t>(workers, 1));
-  std::vector<std::thread> readers;
-  // A thread the system refuses leaves its share to the threads started;
-  // without any, the files are read here.
+  const std::size_t readers =
+      std::min<std::size_t>(std::max(threads, 1u), paths.size());
+  CReadQueue queue(paths, std::max<std::size_t>(readers, 1));
+  std::vector<std::thread> helpers;
+  // A thread the system refuses leaves its share to the threads started.
   try {
-    for (std::size_t i = 0; i < workers; i++)
-      readers.emplace_back([&] { queue.ReadFiles(paths); });
+    for (std::size_t i = 1; i < readers; i++)
+      helpers.emplace_back([&] { queue.ReadFiles(); });
   } catch (const std::system_error&) {
   }
   try {
     for (std::size_t file = 0; file < paths.size(); file++) {
-      load(file,
-           readers.empty() ? queue.ReadHere(paths, file) : queue.Take(file));
+      load(file, queue.Take(file));
       queue.Release(file);
     }
   } catch (...) {
     queue.Stop();
-    for (std::thread& reader : readers) reader.join();
+    for (std::thread& helper : helpers) helper.join();
     throw;
   }
-  for (std::thread& reader : readers) reader.join();
+  queue.Stop();
+  for (std::thread& helper : helpers) helper.join();
 }

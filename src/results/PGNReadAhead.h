@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "results/CPGNLex.h"
 #include "results/EloDataFromFile.h"
 
 // One file read ahead: how it opened, its games, and how its input ended.
@@ -28,8 +30,9 @@ struct CPGNFileRead {
 };
 
 // Reads the file at path into read (CPGNFile, each file decoded by one
-// thread).
-void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read);
+// thread) with the tokenizer given, or a new one when there is none yet.
+void ReadPGNFileAhead(const std::string& path, CPGNFileRead& read,
+                      std::unique_ptr<CPGNLex>& lex);
 
 // Reads the files on up to `threads` threads and calls load(i, read of
 // file i) on the calling thread for every file in order. At most `threads`
