@@ -12,10 +12,12 @@
 //   bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] [--no-tcec]
 //             [--runs N] [--keep] [--generate-only] [--threads N]
 //             [--split N] [--name-games N] [--name-players N]
-//             [--sections LIST]
+//             [--xz-level N] [--sections LIST]
 //
-// --sections picks the timings among zst,split,xz,bz2,names (all of them
-// by default, each left out when its tool is missing).
+// --xz-level is the preset of the xz copy (default 6, xz's own; lower ones
+// compress much faster). --sections picks the timings among
+// zst,split,xz,bz2,names (all of them by default, each left out when its tool
+// is missing).
 //
 // Without --file, a file of about --size MB (default 1024) is generated in
 // the temporary folder ($TMPDIR, else /tmp): engine games with the usual
@@ -395,6 +397,7 @@ int main(int argc, char** argv) {
   unsigned threads = 4;
   int split = 600;
   long nameGames = 3000000, namePlayers = 100000;
+  int xzLevel = 6;
   std::string sections = "zst,split,xz,bz2,names";
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
@@ -423,6 +426,8 @@ int main(int argc, char** argv) {
       nameGames = std::max(1L, std::atol(argv[++i]));
     else if (arg == "--name-players" && hasValue)
       namePlayers = std::max(1L, std::atol(argv[++i]));
+    else if (arg == "--xz-level" && hasValue)
+      xzLevel = std::min(9, std::max(0, std::atoi(argv[++i])));
     else if (arg == "--sections" && hasValue)
       sections = argv[++i];
     else {
@@ -430,7 +435,7 @@ int main(int argc, char** argv) {
                    "[--tcec DIR] "
                    "[--no-tcec] [--runs N] [--keep] [--generate-only] "
                    "[--threads N] [--split N] [--name-games N] "
-                   "[--name-players N] [--sections LIST]\n";
+                   "[--name-players N] [--xz-level N] [--sections LIST]\n";
       return 2;
     }
   }
@@ -472,8 +477,7 @@ int main(int argc, char** argv) {
             << " players\n";
 
   int status = 0;
-  if (!Wanted(sections, "zst")) {
-  } else if (HaveTool("zstd")) {
+  if (Wanted(sections, "zst") && HaveTool("zstd")) {
     const std::string zst = file + ".zst";
     if (std::system(
             ("zstd -q -f -T0 '" + file + "' -o '" + zst + "'").c_str()) == 0) {
@@ -489,7 +493,7 @@ int main(int argc, char** argv) {
       }
       if (!keep) std::filesystem::remove(zst);
     }
-  } else {
+  } else if (Wanted(sections, "zst")) {
     std::cout << ".zst:         skipped, no zstd tool\n";
   }
 
@@ -524,20 +528,18 @@ int main(int argc, char** argv) {
   }
 
   const std::string n = std::to_string(threads);
-  if (!Wanted(sections, "xz")) {
-  } else if (HaveTool("xz")) {
-    const std::string make =
-        "xz -q -f -k -T" + n + " -c '" + file + "' > '" + file + ".xz'";
+  if (Wanted(sections, "xz") && HaveTool("xz")) {
+    const std::string make = "xz -q -f -k -" + std::to_string(xzLevel) + " -T" +
+                             n + " -c '" + file + "' > '" + file + ".xz'";
     if (!TimeCompressed(file, bytes, runs, threads, loaded, ".xz", make,
                         "xz -T" + n + " -dc", keep))
       status = 1;
-  } else {
+  } else if (Wanted(sections, "xz")) {
     std::cout << ".xz:          skipped, no xz tool\n";
   }
 
   // One bzip2 stream for every 900 kB of text.
-  if (!Wanted(sections, "bz2")) {
-  } else if (HaveTool("bzip2") && HaveTool("split")) {
+  if (Wanted(sections, "bz2") && HaveTool("bzip2") && HaveTool("split")) {
     const std::string make = "split -b 900000 --filter='bzip2 -c' '" + file +
                              "' > '" + file + ".bz2'";
     const std::string reference = HaveTool("lbzip2") ? "lbzip2 -n" + n + " -dc"
@@ -547,7 +549,7 @@ int main(int argc, char** argv) {
     if (!TimeCompressed(file, bytes, runs, threads, loaded, ".bz2", make,
                         reference, keep))
       status = 1;
-  } else {
+  } else if (Wanted(sections, "bz2")) {
     std::cout << ".bz2:         skipped, no bzip2 or split tool\n";
   }
 
