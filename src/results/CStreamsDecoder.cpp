@@ -17,12 +17,15 @@ constexpr std::size_t HeaderSize = 10;
 constexpr std::size_t InputStep = 1 << 16;
 }  // namespace
 
+// A piece in flight holds its compressed bytes (at most MaxPiece) and its
+// text (a few MiB at most for the streams of 900 kB): with at most
+// MaxThreads threads, twice as many pieces stay well within a GiB.
 CStreamsDecoder::CStreamsDecoder(unsigned threads)
-    : MaxPieces(2 * std::size_t(threads)) {
+    : MaxPieces(2 * std::size_t(std::min(threads, unsigned(MaxThreads)))) {
   // A thread the system refuses leaves its share to those started; with
   // none, one decoder decodes the whole file.
   try {
-    for (unsigned i = 0; i < threads; i++)
+    for (std::size_t i = 0; i < MaxPieces / 2; i++)
       vWorker.emplace_back(&CStreamsDecoder::Work, this);
   } catch (const std::system_error&) {
   }

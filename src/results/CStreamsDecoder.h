@@ -24,7 +24,7 @@ class CStreamsDecoder : public CDecoder {
   // Compressed bytes a piece may hold: more than any stream of 900 kB of
   // text takes, which is the most that one bzip2 stream of a parallel
   // compressor holds.
-  enum { MaxPiece = 1 << 20 };
+  enum { MaxPiece = 1 << 20, MaxThreads = 64 };
 
   explicit CStreamsDecoder(unsigned threads);
   ~CStreamsDecoder() override;
