@@ -216,10 +216,15 @@ class CXzDecoder : public CDecoder {
  private:
   static constexpr uint64_t Limit = CDecoder::MaxWindow + (1 << 20);
   // The memory that the blocks decoded at once may take together (each
-  // holds its text and its compressed data): fewer threads decode them
-  // when they need more.
-  static constexpr uint64_t MemoryPerThread = uint64_t(64) << 20;
-  static constexpr uint64_t MaxThreadedMemory = uint64_t(1) << 30;
+  // holds its text, its compressed data and its dictionary): room for a
+  // block of xz -9 -T (192 MiB of text) a thread, and at most a quarter of
+  // the machine's memory, as xz takes. Fewer threads decode them when they
+  // need more.
+  static constexpr uint64_t MemoryPerThread = uint64_t(320) << 20;
+  static uint64_t MaxThreadedMemory() {
+    const uint64_t memory = lzma_physmem();
+    return memory > 0 ? memory / 4 : uint64_t(1) << 30;
+  }
 
   lzma_stream Stream;
   bool fThreaded;
@@ -274,7 +279,7 @@ class CXzDecoder : public CDecoder {
     options.flags = LZMA_CONCATENATED;
     options.threads = threads;
     options.memlimit_threading =
-        std::min(MaxThreadedMemory, MemoryPerThread * threads);
+        std::min(MaxThreadedMemory(), MemoryPerThread * threads);
     options.memlimit_stop = options.memlimit_threading;
     const lzma_ret result = lzma_stream_decoder_mt(&Stream, &options);
     if (result != LZMA_OK) return result;
