@@ -32,7 +32,7 @@ BENCH_INTERVALS = 40 200 400
 BENCH_SIMULATE = 5000
 BENCH_ROAD = --games 50000 --tcec $(TCEC)
 BENCH_MAINTENANCE = --games 100000 --benchmark_min_time=0.05
-BENCH_PGN = --size 32 --runs 1
+BENCH_PGN = --size 32 --runs 1 --split 60 --xz-level 1 --name-games 200000 --name-players 20000
 else
 BENCH_MODEL =
 BENCH_INTERVALS =

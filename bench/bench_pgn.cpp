@@ -1,8 +1,23 @@
 // Speed of readpgn on a big PGN file, against `wc -l` of the same file, and
-// of readpgn on its zstd copy, against `zstd -dc` of that copy.
+// of readpgn on its zstd copy, against `zstd -dc` of that copy; of readpgn
+// of the file split into --split files (bench/split_pgn.sh) by a wildcard,
+// against readpgn of the one file; of readpgn of its xz copy of several
+// blocks (`xz -T`) and its bzip2 copy of several streams (one a 900 kB
+// piece, as parallel compressors write them) with --threads threads,
+// against `xz -T -dc` and `lbzip2 -n -dc` (or `pbzip2 -p -dc`) with as
+// many; and of readpgn of a file of many short games among many players
+// (--name-games, --name-players), against finding the names in a map of
+// strings, as readpgn once did.
 //
 //   bench_pgn [--size MB] [--copies N] [--file PATH] [--tcec DIR] [--no-tcec]
-//             [--runs N] [--keep] [--generate-only]
+//             [--runs N] [--keep] [--generate-only] [--threads N]
+//             [--split N] [--name-games N] [--name-players N]
+//             [--xz-level N] [--sections LIST]
+//
+// --xz-level is the preset of the xz copy (default 6, xz's own; lower ones
+// compress much faster). --sections picks the timings among
+// zst,split,xz,bz2,names (all of them by default, each left out when its tool
+// is missing).
 //
 // Without --file, a file of about --size MB (default 1024) is generated in
 // the temporary folder ($TMPDIR, else /tmp): engine games with the usual
@@ -25,13 +40,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "results/CPGN.h"
+#include "results/CPGNLex.h"
+#include "results/CPlayerIndex.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
+#include "results/CSTR.h"
 
 namespace {
 
@@ -191,13 +212,16 @@ struct Loaded {
   std::size_t players;
 };
 
-// The readpgn command of a fresh result-set interface on each file.
-Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs) {
+// The readpgn command of a fresh result-set interface on each file (a
+// name may be a wildcard), with the threads given.
+Loaded TimeReadpgn(const std::vector<std::string>& paths, int runs,
+                   unsigned threads = 1) {
   Loaded best{1e30, 0, 0};
   for (int i = 0; i < runs; i++) {
     CResultSet rs;
     std::vector<std::string> names;
     CResultSetCUI cui(rs, names);
+    cui.SetThreads(threads);
     std::istringstream in;
     std::ostringstream out;
     // The progress lines go to a buffer, not to the console.
@@ -256,6 +280,112 @@ void PrintTimes(const std::string& what, double bytes, double seconds,
             << "\n";
 }
 
+// Short games (tags and result only) among `players` players: the time goes
+// into finding the players by name.
+void WriteManyNames(const std::string& path, long games, long players) {
+  std::ofstream out(path, std::ios::binary);
+  uint64_t state = 20260101;
+  auto next = [&](uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  static const char* const results[] = {"1-0", "0-1", "1/2-1/2"};
+  std::string text;
+  for (long g = 0; g < games; g++) {
+    const uint64_t white = next(uint64_t(players));
+    const uint64_t black = next(uint64_t(players));
+    const char* result = results[next(3)];
+    text += "[White \"Engine " + std::to_string(white) + " v" +
+            std::to_string(white % 7) + "\"]\n[Black \"Engine " +
+            std::to_string(black) + " v" + std::to_string(black % 7) +
+            "\"]\n[Result \"" + result + "\"]\n\n" + result + "\n\n";
+    if (text.size() > (1 << 20)) {
+      out << text;
+      text.clear();
+    }
+  }
+  out << text;
+}
+
+// The games of a file of tags and results (as WriteManyNames writes),
+// their players found in a map of strings, as readpgn did before its index
+// of names: a reference for the time of that finding.
+Loaded TimeNamesInMap(const std::string& path, int runs) {
+  Loaded best{1e30, 0, 0};
+  for (int i = 0; i < runs; i++) {
+    auto start = std::chrono::steady_clock::now();
+    std::ifstream in(path, std::ios::binary);
+    CPGNLex lex(in);
+    CResultSet rs;
+    std::vector<std::string> names;
+    std::map<std::string, unsigned, std::less<>> numberOf;
+    auto find = [&](const char* name) {
+      auto it = numberOf.find(std::string_view(name));
+      if (it != numberOf.end()) return it->second;
+      const unsigned number = unsigned(names.size());
+      names.emplace_back(name);
+      numberOf.emplace(names.back(), number);
+      return number;
+    };
+    CSTR str;
+    while (CPGN::ReadSTR(str, lex)) {
+      const int result = str.GetResult();
+      if (result < 0 || result > 2) continue;
+      const unsigned white = find(str.GetWhite());
+      const unsigned black = find(str.GetBlack());
+      rs.Append(white, black, unsigned(result));
+    }
+    double s = Seconds(std::chrono::steady_clock::now() - start);
+    if (s < best.seconds) best = {s, rs.GetGames(), names.size()};
+  }
+  return best;
+}
+
+void PrintSignature(const Loaded& loaded, const std::string& what) {
+  std::cout << "signature:    " << loaded.games << " games, " << loaded.players
+            << " players (" << what << ")\n";
+}
+
+// A compressed copy of the file made by a shell command, readpgn of it
+// timed against a reference command that decodes it (left out when its
+// tool is missing). False when the copy loads differently.
+bool TimeCompressed(const std::string& file, double bytes, int runs,
+                    unsigned threads, const Loaded& plain,
+                    const std::string& suffix, const std::string& make,
+                    const std::string& reference, bool keep) {
+  const std::string copy = file + suffix;
+  if (std::system(make.c_str()) != 0) {
+    std::cout << suffix << ": could not make the copy\n";
+    return false;
+  }
+  Warm(copy);
+  const std::string label = "readpgn " + suffix;
+  Loaded packed = TimeReadpgn({copy}, runs, threads);
+  if (!reference.empty()) {
+    const double other =
+        TimeCommand(reference + " '" + copy + "' > /dev/null", runs);
+    PrintTimes(label, bytes, packed.seconds, reference, other);
+  } else {
+    PrintTime(label, bytes, packed.seconds);
+    std::cout << "reference:    skipped, no tool\n";
+  }
+  PrintSignature(packed, suffix);
+  if (!keep) std::filesystem::remove(copy);
+  if (packed.games == plain.games && packed.players == plain.players)
+    return true;
+  std::cout << "error: the " << suffix << " copy loads differently\n";
+  return false;
+}
+
+bool Wanted(const std::string& sections, const std::string& name) {
+  return ("," + sections + ",").find("," + name + ",") != std::string::npos;
+}
+
+// bench/ of the sources, where the split script is.
+std::string BenchDir() {
+  return std::filesystem::path(__FILE__).parent_path().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +394,11 @@ int main(int argc, char** argv) {
   std::string file, tcec = DefaultTcecDir();
   bool keep = false, generateOnly = false, useTcec = true;
   int runs = 3;
+  unsigned threads = 4;
+  int split = 600;
+  long nameGames = 3000000, namePlayers = 100000;
+  int xzLevel = 6;
+  std::string sections = "zst,split,xz,bz2,names";
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -283,10 +418,24 @@ int main(int argc, char** argv) {
       keep = true;
     else if (arg == "--generate-only")
       generateOnly = keep = true;
+    else if (arg == "--threads" && hasValue)
+      threads = unsigned(std::max(1, std::atoi(argv[++i])));
+    else if (arg == "--split" && hasValue)
+      split = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--name-games" && hasValue)
+      nameGames = std::max(1L, std::atol(argv[++i]));
+    else if (arg == "--name-players" && hasValue)
+      namePlayers = std::max(1L, std::atol(argv[++i]));
+    else if (arg == "--xz-level" && hasValue)
+      xzLevel = std::min(9, std::max(0, std::atoi(argv[++i])));
+    else if (arg == "--sections" && hasValue)
+      sections = argv[++i];
     else {
       std::cerr << "usage: bench_pgn [--size MB] [--copies N] [--file PATH] "
                    "[--tcec DIR] "
-                   "[--no-tcec] [--runs N] [--keep] [--generate-only]\n";
+                   "[--no-tcec] [--runs N] [--keep] [--generate-only] "
+                   "[--threads N] [--split N] [--name-games N] "
+                   "[--name-players N] [--xz-level N] [--sections LIST]\n";
       return 2;
     }
   }
@@ -328,7 +477,7 @@ int main(int argc, char** argv) {
             << " players\n";
 
   int status = 0;
-  if (HaveTool("zstd")) {
+  if (Wanted(sections, "zst") && HaveTool("zstd")) {
     const std::string zst = file + ".zst";
     if (std::system(
             ("zstd -q -f -T0 '" + file + "' -o '" + zst + "'").c_str()) == 0) {
@@ -344,8 +493,85 @@ int main(int argc, char** argv) {
       }
       if (!keep) std::filesystem::remove(zst);
     }
-  } else {
+  } else if (Wanted(sections, "zst")) {
     std::cout << ".zst:         skipped, no zstd tool\n";
+  }
+
+  // The same games in many files, read by one wildcard.
+  if (Wanted(sections, "split")) {
+    const std::string dir = file + ".parts";
+    std::filesystem::remove_all(dir);
+    const std::string command = "sh '" + BenchDir() + "/split_pgn.sh' '" +
+                                file + "' " + std::to_string(split) + " '" +
+                                dir + "'";
+    if (std::system(command.c_str()) != 0) {
+      std::cout << "split:        could not split the file\n";
+      status = 1;
+    } else {
+      std::size_t parts = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        Warm(entry.path().string());
+        parts++;
+      }
+      Loaded whole = TimeReadpgn({file}, runs, threads);
+      Loaded all = TimeReadpgn({dir + "/*.pgn"}, runs, threads);
+      const std::string label = "readpgn " + std::to_string(parts) + " files";
+      PrintTimes(label, bytes, all.seconds, "readpgn 1 file", whole.seconds);
+      std::cout << "threads:      " << threads << "\n";
+      PrintSignature(all, std::to_string(parts) + " files");
+      if (all.games != loaded.games || all.players != loaded.players) {
+        std::cout << "error: the files load differently from the one file\n";
+        status = 1;
+      }
+    }
+    if (!keep) std::filesystem::remove_all(dir);
+  }
+
+  const std::string n = std::to_string(threads);
+  if (Wanted(sections, "xz") && HaveTool("xz")) {
+    const std::string make = "xz -q -f -k -" + std::to_string(xzLevel) + " -T" +
+                             n + " -c '" + file + "' > '" + file + ".xz'";
+    if (!TimeCompressed(file, bytes, runs, threads, loaded, ".xz", make,
+                        "xz -T" + n + " -dc", keep))
+      status = 1;
+  } else if (Wanted(sections, "xz")) {
+    std::cout << ".xz:          skipped, no xz tool\n";
+  }
+
+  // One bzip2 stream for every 900 kB of text.
+  if (Wanted(sections, "bz2") && HaveTool("bzip2") && HaveTool("split")) {
+    const std::string make = "split -b 900000 --filter='bzip2 -c' '" + file +
+                             "' > '" + file + ".bz2'";
+    const std::string reference = HaveTool("lbzip2") ? "lbzip2 -n" + n + " -dc"
+                                  : HaveTool("pbzip2")
+                                      ? "pbzip2 -p" + n + " -dc"
+                                      : "";
+    if (!TimeCompressed(file, bytes, runs, threads, loaded, ".bz2", make,
+                        reference, keep))
+      status = 1;
+  } else if (Wanted(sections, "bz2")) {
+    std::cout << ".bz2:         skipped, no bzip2 or split tool\n";
+  }
+
+  // Many players: the time goes into finding them by name.
+  if (Wanted(sections, "names")) {
+    const std::string names =
+        TemporaryPath("bench_pgn_names_" + std::to_string(nameGames) + ".pgn");
+    WriteManyNames(names, nameGames, namePlayers);
+    const double nameBytes = double(std::filesystem::file_size(names));
+    Warm(names);
+    Loaded map = TimeNamesInMap(names, runs);
+    Loaded indexed = TimeReadpgn({names}, runs);
+    std::cout << "names:        " << nameGames << " games among " << namePlayers
+              << " players\n";
+    PrintTimes("readpgn", nameBytes, indexed.seconds, "names in a map",
+               map.seconds);
+    PrintSignature(indexed, "names");
+    if (map.games != indexed.games || map.players != indexed.players) {
+      std::cout << "error: the map finds other players\n";
+      status = 1;
+    }
+    if (!keep) std::filesystem::remove(names);
   }
 
   if (!real.empty()) {

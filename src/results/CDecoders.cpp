@@ -10,10 +10,12 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "results/CDecodingInput.h"
+#include "results/CStreamsDecoder.h"
 
 namespace {
 using Status = CDecoder::Status;
@@ -162,10 +164,11 @@ class CXzDecoder : public CDecoder {
  public:
   // The limit leaves room for the decoder's own state beside a dictionary
   // of MaxWindow.
-  CXzDecoder() : Stream(LZMA_STREAM_INIT) {
+  explicit CXzDecoder(unsigned threads)
+      : Stream(LZMA_STREAM_INIT), fThreaded(threads > 1) {
     const lzma_ret result =
-        lzma_stream_decoder(&Stream, CDecoder::MaxWindow + (1 << 20),
-                            LZMA_CONCATENATED);
+        fThreaded ? InitThreaded(threads)
+                  : lzma_stream_decoder(&Stream, Limit, LZMA_CONCATENATED);
     Ready = result == LZMA_OK;
     fNoMemory = result == LZMA_MEM_ERROR;
   }
@@ -182,14 +185,17 @@ class CXzDecoder : public CDecoder {
     Status status = Status::Going;
     while (Stream.avail_out > 0) {
       if (Stream.avail_in == 0 && !inputEnded) break;
+      const unsigned char* before = Stream.next_in;
       lzma_ret result = lzma_code(&Stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
+      if (fThreaded) KeepRecent(before, Stream.next_in);
       if (result == LZMA_STREAM_END) {
         status = Status::Finished;
         break;
       }
       if (result == LZMA_MEM_ERROR || result == LZMA_MEMLIMIT_ERROR) {
         // The memory the next block needs: its dictionary, mostly.
-        if (result == LZMA_MEMLIMIT_ERROR) Needed = lzma_memusage(&Stream);
+        if (result == LZMA_MEMLIMIT_ERROR)
+          Needed = fThreaded ? NeededByLastHeader() : lzma_memusage(&Stream);
         status = Status::OutOfMemory;
         break;
       }
@@ -208,10 +214,77 @@ class CXzDecoder : public CDecoder {
   }
 
  private:
+  static constexpr uint64_t Limit = CDecoder::MaxWindow + (1 << 20);
+  // The memory that the blocks decoded at once may take together (each
+  // holds its text, its compressed data and its dictionary): room for a
+  // block of xz -9 -T (192 MiB of text) a thread, and at most a quarter of
+  // the machine's memory, as xz takes. Fewer threads decode them when they
+  // need more.
+  static constexpr uint64_t MemoryPerThread = uint64_t(320) << 20;
+  static uint64_t MaxThreadedMemory() {
+    const uint64_t memory = lzma_physmem();
+    return memory > 0 ? memory / 4 : uint64_t(1) << 30;
+  }
+
   lzma_stream Stream;
+  bool fThreaded;
   bool Ready;
   bool fNoMemory;
   uint64_t Needed = 0;  // above the limit
+  // With threads: the last bytes of input taken, which end with the header
+  // of the block refused for its memory.
+  std::vector<unsigned char> Recent;
+  static constexpr std::size_t MaxHeader = 1024;
+
+  void KeepRecent(const unsigned char* from, const unsigned char* to) {
+    if (std::size_t(to - from) >= MaxHeader) {
+      Recent.assign(to - MaxHeader, to);
+      return;
+    }
+    Recent.insert(Recent.end(), from, to);
+    if (Recent.size() > MaxHeader)
+      Recent.erase(Recent.begin(), Recent.end() - long(MaxHeader));
+  }
+
+  // The memory that one thread would need for the block whose header ends
+  // the input taken, as the decoder of one thread tells it (the threaded
+  // one does not), or 0 when no valid header ends there.
+  uint64_t NeededByLastHeader() const {
+    for (std::size_t size = 8; size <= std::min(MaxHeader, Recent.size());
+         size += 4) {
+      const unsigned char* header = Recent.data() + Recent.size() - size;
+      if (lzma_block_header_size_decode(header[0]) != size) continue;
+      lzma_filter filters[LZMA_FILTERS_MAX + 1];
+      lzma_block block = lzma_block();
+      block.version = 1;
+      block.header_size = uint32_t(size);
+      block.check = LZMA_CHECK_NONE;
+      block.filters = filters;
+      if (lzma_block_header_decode(&block, nullptr, header) != LZMA_OK)
+        continue;
+      const uint64_t need = lzma_raw_decoder_memusage(filters);
+      lzma_filters_free(filters, nullptr);
+      if (need != UINT64_MAX) return need;
+    }
+    return 0;
+  }
+
+  // Blocks are decoded on several threads when the file has several with
+  // their sizes in their headers (as xz -T writes them), one at a time
+  // otherwise. A block that needs more than Limit is refused as with one
+  // thread: the limit is set once the threads' memory has been set, which
+  // would otherwise have been cut down to it.
+  lzma_ret InitThreaded(unsigned threads) {
+    lzma_mt options = lzma_mt();
+    options.flags = LZMA_CONCATENATED;
+    options.threads = threads;
+    options.memlimit_threading =
+        std::min(MaxThreadedMemory(), MemoryPerThread * threads);
+    options.memlimit_stop = options.memlimit_threading;
+    const lzma_ret result = lzma_stream_decoder_mt(&Stream, &options);
+    if (result != LZMA_OK) return result;
+    return lzma_memlimit_set(&Stream, Limit);
+  }
 };
 
 class CZstdDecoder : public CDecoder {
@@ -303,11 +376,12 @@ class CZstdDecoder : public CDecoder {
 std::unique_ptr<CDecoder> CDecoder::Gzip() {
   return std::make_unique<CGzipDecoder>();
 }
-std::unique_ptr<CDecoder> CDecoder::Bzip2() {
+std::unique_ptr<CDecoder> CDecoder::Bzip2(unsigned threads) {
+  if (threads > 1) return std::make_unique<CStreamsDecoder>(threads);
   return std::make_unique<CBzip2Decoder>();
 }
-std::unique_ptr<CDecoder> CDecoder::Xz() {
-  return std::make_unique<CXzDecoder>();
+std::unique_ptr<CDecoder> CDecoder::Xz(unsigned threads) {
+  return std::make_unique<CXzDecoder>(threads);
 }
 std::unique_ptr<CDecoder> CDecoder::Zstd() {
   return std::make_unique<CZstdDecoder>();

@@ -59,9 +59,12 @@ class CDecoder {
   // After OutOfMemory: the detail of CDecoderOutOfMemory.
   virtual std::string MemoryDetail() const { return ""; }
 
+  // The bzip2 streams and xz blocks of a file (as parallel compressors
+  // write them) are decoded by up to `threads` threads, the text made in
+  // order; one stream or block is decoded as with one thread.
   static std::unique_ptr<CDecoder> Gzip();
-  static std::unique_ptr<CDecoder> Bzip2();
-  static std::unique_ptr<CDecoder> Xz();
+  static std::unique_ptr<CDecoder> Bzip2(unsigned threads = 1);
+  static std::unique_ptr<CDecoder> Xz(unsigned threads = 1);
   static std::unique_ptr<CDecoder> Zstd();
 };
 

@@ -43,11 +43,12 @@ CPGNFile::Format FormatOf(const std::vector<unsigned char>& head) {
   return Format::Plain;
 }
 
-std::unique_ptr<CDecoder> DecoderFor(CPGNFile::Format format) {
+std::unique_ptr<CDecoder> DecoderFor(CPGNFile::Format format,
+                                     unsigned threads) {
   switch (format) {
     case CPGNFile::Format::Gzip: return CDecoder::Gzip();
-    case CPGNFile::Format::Bzip2: return CDecoder::Bzip2();
-    case CPGNFile::Format::Xz: return CDecoder::Xz();
+    case CPGNFile::Format::Bzip2: return CDecoder::Bzip2(threads);
+    case CPGNFile::Format::Xz: return CDecoder::Xz(threads);
     case CPGNFile::Format::Zstd: return CDecoder::Zstd();
     default: return nullptr;
   }
@@ -69,7 +70,7 @@ CPGNFile::~CPGNFile() {
   if (Descriptor >= 0) ::close(Descriptor);
 }
 
-bool CPGNFile::Open(const std::string& path) {
+bool CPGNFile::Open(const std::string& path, unsigned threads) {
   Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Descriptor < 0) return false;
   struct stat status;
@@ -88,7 +89,7 @@ bool CPGNFile::Open(const std::string& path) {
   }
   Head.resize(got);
   FileFormat = FormatOf(Head);
-  if (std::unique_ptr<CDecoder> decoder = DecoderFor(FileFormat))
+  if (std::unique_ptr<CDecoder> decoder = DecoderFor(FileFormat, threads))
     pDecoding = std::make_unique<CDecodingInput>(Descriptor, std::move(Head),
                                                  std::move(decoder));
   return true;

@@ -24,8 +24,10 @@ class CPGNFile : public CPGNInput {
   CPGNFile& operator=(const CPGNFile&) = delete;
 
   // Opens the file and reads its first bytes. False when it cannot be
-  // opened (a directory included); the input is then empty.
-  bool Open(const std::string& path);
+  // opened (a directory included); the input is then empty. A file
+  // compressed in independent pieces (xz blocks, bzip2 streams) is decoded
+  // by up to `threads` threads.
+  bool Open(const std::string& path, unsigned threads = 1);
 
   // The name of an archive format that cannot be read, or null.
   const char* RefusedFormat() const;

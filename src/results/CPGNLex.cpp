@@ -133,6 +133,20 @@ CPGNLex::CPGNLex(CPGNInput& input)
   szToken[0] = 0;
 }
 
+void CPGNLex::Restart(CPGNInput& input) {
+  pStreamInput.reset();
+  pInput = &input;
+  Char = '\n';
+  Token = TOK_None;
+  Value = 0;
+  PendingToken = TOK_None;
+  fKeepText = true;
+  szToken[0] = 0;
+  pKept = pNext = pEnd = pBlock;
+  fInputEnded = false;
+  ReadsPastEnd = 0;
+}
+
 // Moves the unread bytes (and the last bytes read, for PrintContext) to
 // just before the block and reads the next block. Returns false when the
 // input gave nothing more.

@@ -46,6 +46,9 @@ class CPGNLex {
   explicit CPGNLex(CPGNInput& input);
   CPGNLex(const CPGNLex&) = delete;
   CPGNLex& operator=(const CPGNLex&) = delete;
+  // Reads another source from its start, as a new tokenizer would, in the
+  // buffer it has (many small files then cost no new buffer each).
+  void Restart(CPGNInput& input);
 
   // Reads one character into Char (0 to 255, or -1 at end of input).
   int NextChar() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "results/EloDataFromFile.h"
 #include "results/GamePairs.h"
 #include "results/NameFiles.h"
+#include "results/PGNReadAhead.h"
 #include "results/PlayerAliases.h"
 
 namespace {
@@ -60,6 +62,22 @@ void WriteResultRecords(std::ostream& out, ETableFormat format,
     writer.Integer(i).Integer(w).Text(vName[w]).Integer(b).Text(vName[b]);
     writer.Text(CPGN::tszResult[rs.GetResult(i)]);
     writer.EndRecord();
+  }
+}
+
+// Runs the reading of a file; running out of memory aborts the command,
+// naming the file.
+void AbortOnOutOfMemory(const std::string& shownName,
+                        const std::function<void()>& reading) {
+  try {
+    reading();
+  } catch (const CDecoderOutOfMemory& failure) {
+    std::string reason = "out of memory reading " + shownName;
+    if (!failure.GetDetail().empty())
+      reason += " (" + failure.GetDetail() + ")";
+    throw CCommandAbort(reason);
+  } catch (const std::bad_alloc&) {
+    throw CCommandAbort("out of memory reading " + shownName);
   }
 }
 }  // namespace
@@ -141,12 +159,16 @@ int CResultSetCUI::ProcessCommand(const char* command, const char* parameters,
 void CResultSetCUI::Reset() {
   rs.Reset();
   vName.clear();
+  PlayerIndex.Rebuild(vName);
 }
 
 // The whole parameter text, blanks included, is the name.
 void CResultSetCUI::AddPlayer(const char* name) { vName.push_back(name); }
 
-void CResultSetCUI::PackPlayers() { rs.PackPlayers(vName); }
+void CResultSetCUI::PackPlayers() {
+  rs.PackPlayers(vName);
+  PlayerIndex.Rebuild(vName);
+}
 
 // Opens the rating interface over these results and runs it until it closes.
 void CResultSetCUI::OpenEloRating(std::istream& in, std::ostream& out) {
@@ -295,6 +317,7 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 
   rs.Reset();
   vName.clear();
+  PlayerIndex.Rebuild(vName);
   vName.push_back("player 1");
   vName.push_back("player 2");
   for (int i = 1000; --i >= 0;) {
@@ -312,30 +335,22 @@ void CResultSetCUI::Generate(const char* parameters, std::ostream& out) {
 void CResultSetCUI::ReadPGNFile(const std::string& path,
                                 const std::string& shownName,
                                 std::ostream& out) {
-  try {
-    ReadPGNFileOrThrow(path, shownName, out);
-  } catch (const CDecoderOutOfMemory& failure) {
-    std::string reason = "out of memory reading " + shownName;
-    if (!failure.GetDetail().empty())
-      reason += " (" + failure.GetDetail() + ")";
-    throw CCommandAbort(reason);
-  } catch (const std::bad_alloc&) {
-    throw CCommandAbort("out of memory reading " + shownName);
-  }
+  AbortOnOutOfMemory(shownName,
+                     [&] { ReadPGNFileOrThrow(path, shownName, out); });
 }
 
 void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
                                        const std::string& shownName,
                                        std::ostream& out) {
   CPGNFile file;
-  if (!file.Open(path))
+  if (!file.Open(path, GetThreads()))
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
   else if (const char* format = file.RefusedFormat())
     ReportError(out) << "Error: PGN file " << shownName << " is a " << format
                      << ", which cannot be read: unpack it first\n";
   CPGNLex lex(file);
-  EloDataFromFile(lex, rs, vName, GetRunContext().ProgressStream(std::cerr),
-                  std::cerr, [&] {
+  EloDataFromFile(lex, rs, PlayerIndex, vName,
+                  GetRunContext().ProgressStream(std::cerr), std::cerr, [&] {
                     if (file.Damaged())
                       ReportError(out)
                           << "Error: PGN file " << shownName
@@ -379,6 +394,7 @@ void CResultSetCUI::ReadPGNFiles(const std::string& name,
     rs.Truncate(games, players);
     vName.resize(names);
     vName.shrink_to_fit();
+    PlayerIndex.Forget();
     throw;
   }
 }
@@ -400,9 +416,44 @@ void CResultSetCUI::ReadMatchingPGNFiles(const std::string& name,
     ReadPGNFile("", shownName, out);  // nothing matched: not found, as any name
   } else if (files.size() == 1 && files[0] == name) {
     ReadPGNFile(name, shownName, out);
+  } else if (GetThreads() > 1) {
+    ReadPGNFilesAhead(files, out);
   } else {
     for (const std::string& file : files) ReadPGNFile(file, file, out);
   }
+}
+
+// The files are read on several threads, and loaded here in their order
+// with the messages of each, as ReadPGNFile would.
+void CResultSetCUI::ReadPGNFilesAhead(const std::vector<std::string>& files,
+                                      std::ostream& out) {
+  ::ReadPGNFilesAhead(files, GetThreads(),
+                      [&](std::size_t i, CPGNFileRead& read) {
+                        AbortOnOutOfMemory(files[i], [&] {
+                          LoadPGNFileRead(files[i], read, out);
+                        });
+                      });
+}
+
+// The messages of ReadPGNFileOrThrow, in its order.
+void CResultSetCUI::LoadPGNFileRead(const std::string& shownName,
+                                    CPGNFileRead& read, std::ostream& out) {
+  if (read.OpenFailure) std::rethrow_exception(read.OpenFailure);
+  if (!read.fOpened)
+    ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
+  else if (read.RefusedFormat != nullptr)
+    ReportError(out) << "Error: PGN file " << shownName << " is a "
+                     << read.RefusedFormat
+                     << ", which cannot be read: unpack it first\n";
+  LoadPGNGames(read.Games, rs, PlayerIndex, vName,
+               GetRunContext().ProgressStream(std::cerr), std::cerr, [&] {
+                 if (read.fDamaged)
+                   ReportError(out) << "Error: PGN file " << shownName
+                                    << " is damaged after "
+                                    << read.BytesBeforeDamage << " bytes\n";
+               });
+  if (read.fReadFailed)
+    ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
 }
 
 // Every game as three tags and its result marker as the movetext.
@@ -461,6 +512,7 @@ void CResultSetCUI::ConnectPlayers(const char* parameters, std::ostream& out) {
     return;
   }
   unsigned player = rs.Connect(unsigned(p), forbidden, vName);
+  PlayerIndex.Rebuild(vName);
   out << rs.GetPlayers() << " players left\n";
   if (player != unsigned(p))
     out << "Player " << p << " is now " << player << "\n";

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "console/CConsoleUI.h"
+#include "results/CPlayerIndex.h"
 #include "results/CResultSet.h"
+
+struct CPGNFileRead;
 
 class CResultSetCUI : public CConsoleUI {
  public:
@@ -27,6 +30,9 @@ class CResultSetCUI : public CConsoleUI {
 
   CResultSet& rs;
   std::vector<std::string>& vName;
+  // The numbers of the names, kept for every readpgn: a command that
+  // changes names otherwise than by appending indexes them again.
+  CPlayerIndex PlayerIndex;
 
   void Reset();
   void AddPlayer(const char* name);
@@ -48,6 +54,10 @@ class CResultSetCUI : public CConsoleUI {
                           std::ostream& out);
   void ReadPGNFile(const std::string& path, const std::string& shownName,
                    std::ostream& out);
+  void ReadPGNFilesAhead(const std::vector<std::string>& files,
+                         std::ostream& out);
+  void LoadPGNFileRead(const std::string& shownName, CPGNFileRead& read,
+                       std::ostream& out);
   void WritePGN(std::ostream& out) const;
   void RemovePlayer(const char* parameters, std::ostream& out);
   void RemoveRare(const char* parameters, std::ostream& out);

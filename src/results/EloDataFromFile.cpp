@@ -1,43 +1,17 @@
 #include "results/EloDataFromFile.h"
 
 #include <cstdio>
-#include <map>
 #include <ostream>
-#include <string_view>
 
+#include "base/CommandAbort.h"
 #include "base/Interrupt.h"
 #include "results/CPGN.h"
 #include "results/CPGNLex.h"
+#include "results/CPlayerIndex.h"
 #include "results/CResultSet.h"
 #include "results/CSTR.h"
 
 namespace {
-// Player numbers by name, in byte order of the names.
-using PlayerMap = std::map<std::string, unsigned, std::less<>>;
-
-class CPlayerNumbers {
- public:
-  // A name listed more than once maps to its highest number.
-  explicit CPlayerNumbers(std::vector<std::string>& names) : vName(names) {
-    for (std::size_t i = names.size(); i-- > 0;)
-      mapNumber.emplace(names[i], unsigned(i));
-  }
-
-  // The number of the named player; a new name gets the next free number.
-  unsigned Find(const char* name) {
-    PlayerMap::iterator it = mapNumber.find(std::string_view(name));
-    if (it != mapNumber.end()) return it->second;
-    unsigned number = unsigned(vName.size());
-    vName.emplace_back(name);
-    mapNumber.emplace(vName.back(), number);
-    return number;
-  }
-
- private:
-  std::vector<std::string>& vName;
-  PlayerMap mapNumber;
-};
-
 // Skips the movetext: it ends after the token that follows a result marker,
 // at the end of input, or at a "[" that does not directly follow a "]"
 // (that "[" is left as the current token, starting the next game). A "["
@@ -112,7 +86,14 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
                      std::vector<std::string>& names, std::ostream& progress,
                      std::ostream& summary,
                      const std::function<void()>& beforeSummary) {
-  CPlayerNumbers players(names);
+  CPlayerIndex index;
+  EloDataFromFile(lex, rs, index, names, progress, summary, beforeSummary);
+}
+
+void EloDataFromFile(CPGNLex& lex, CResultSet& rs, CPlayerIndex& index,
+                     std::vector<std::string>& names, std::ostream& progress,
+                     std::ostream& summary,
+                     const std::function<void()>& beforeSummary) {
   unsigned long ignored = 0;
   CSTR str;
   int progressLength = 0;  // of the last progress line
@@ -122,8 +103,8 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
       SkipMovetext(lex, str);
       int result = str.GetResult();
       if (result >= 0 && result <= 2) {
-        unsigned white = players.Find(str.GetWhite());
-        unsigned black = players.Find(str.GetBlack());
+        unsigned white = index.Find(str.GetWhite(), names);
+        unsigned black = index.Find(str.GetBlack(), names);
         rs.Append(white, black, unsigned(result),
                   CResultSet::RoundKey(str.GetRound()));
       } else {
@@ -135,6 +116,72 @@ void EloDataFromFile(CPGNLex& lex, CResultSet& rs,
   } catch (...) {
     // Aborted (out of memory, interrupted): the count shown no longer
     // holds, and the report of the abort starts on a clean line.
+    EraseProgress(progress, progressLength);
+    throw;
+  }
+  if (beforeSummary) beforeSummary();
+  WriteProgress(summary, rs.GetGames(), ignored, '\n');
+}
+
+// Only the calling thread may act on an interruption (CheckInterrupt): the
+// reading merely stops, and the loading throws for it.
+void ReadPGNGames(CPGNLex& lex, CPGNGames& games) {
+  try {
+    CPlayerIndex index;
+    CSTR str;
+    while (CPGN::ReadSTR(str, lex)) {
+      if (InterruptPending()) {
+        games.fInterrupted = true;
+        return;
+      }
+      SkipMovetext(lex, str);
+      const int result = str.GetResult();
+      if (result >= 0 && result <= 2) {
+        games.vWhite.push_back(index.Find(str.GetWhite(), games.vName));
+        games.vBlack.push_back(index.Find(str.GetBlack(), games.vName));
+        games.vResult.push_back((unsigned char)result);
+        games.vRound.push_back(CResultSet::RoundKey(str.GetRound()));
+      } else {
+        games.vWhite.push_back(0);
+        games.vBlack.push_back(0);
+        games.vResult.push_back(CPGNGames::Ignored);
+        games.vRound.push_back(CResultSet::NoRound);
+      }
+    }
+  } catch (...) {
+    games.Failure = std::current_exception();
+  }
+}
+
+// The names of the games are found in their order of first appearance,
+// which gives new names the numbers that reading them game by game gives.
+void LoadPGNGames(const CPGNGames& games, CResultSet& rs, CPlayerIndex& index,
+                  std::vector<std::string>& names, std::ostream& progress,
+                  std::ostream& summary,
+                  const std::function<void()>& beforeSummary) {
+  unsigned long ignored = 0;
+  int progressLength = 0;  // of the last progress line
+  try {
+    std::vector<uint32_t> number(games.vName.size());
+    for (std::size_t i = 0; i < games.vName.size(); i++)
+      number[i] = index.Find(games.vName[i], names);
+    for (std::size_t k = 0; k < games.vResult.size(); k++) {
+      CheckInterrupt();
+      const unsigned result = games.vResult[k];
+      if (result == CPGNGames::Ignored)
+        ignored++;
+      else
+        rs.Append(number[games.vWhite[k]], number[games.vBlack[k]], result,
+                  games.vRound[k]);
+      if (rs.GetGames() % 1000 == 0)
+        progressLength = WriteProgress(progress, rs.GetGames(), ignored, '\r');
+    }
+    if (games.Failure) std::rethrow_exception(games.Failure);
+    if (games.fInterrupted) {
+      CheckInterrupt();
+      throw CCommandAbort("interrupted");
+    }
+  } catch (...) {
     EraseProgress(progress, progressLength);
     throw;
   }
