@@ -99,6 +99,13 @@ struct CEloRatingCUI::Commands {
        "groups .......... list groups of players connected by games"},
       {"report", Run<&UI::WriteHtmlReport>,
        "report <file> ... write an HTML report of the list"},
+      {"title", Run<&UI::GetSetReportTitle>,
+       "title [text] .... get[set] title of the report"},
+      {"mingames", Setting<&UI::ReportMinGames, &UI::Range>,
+       "mingames [n] .... get[set] fewest games of a player shown in the "
+       "report"},
+      {"source", Run<&UI::GetSetReportSource>,
+       "source [text] ... get[set] source named in the report"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
@@ -110,7 +117,7 @@ struct CEloRatingCUI::Commands {
       "confidence", "variance", "covariance", "los",       "",
       "minelo",     "maxelo",   "resolution", "jointdist", "exactdist",
       "advdist",    "drawdist", "",           "pairstats", "groups",
-      "report",     ""};
+      "report",     "title",    "mingames",   "source",    ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -124,6 +131,7 @@ struct CEloRatingCUI::Commands {
       {"drawelo", 0, true, Unbounded, false, nullptr, 0, 0},
       {"scale", 0, false, Unbounded, false, nullptr, 0, 0},
       {"resolution", 1, true, 1000000, true, nullptr, 0, 0},
+      {"mingames", 0, true, Unbounded, false, nullptr, 0, 0},
       {nullptr, 0, false, 0, false, nullptr, 0, 0},
   };
 };
@@ -156,7 +164,9 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       fDrawFitted(false),
       Method(IntervalMethod::None),
       IntervalConfidence(Confidence),
-      fRated(false) {
+      fRated(false),
+      sReportTitle("Rating list"),
+      ReportMinGames(0) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;

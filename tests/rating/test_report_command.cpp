@@ -223,16 +223,18 @@ TEST(ReportCommand, SeparateGroups) {
     }
 }
 
+// The heat map is computed whenever the covariance command accepts the
+// list, and only then.
 TEST(ReportCommand, NoHeatMapForTooManyPlayersOrTooFewWithGames) {
   CResultSet many;
-  const int players = 1501;
+  const int players = 10001;
   for (int i = 0; i + 1 < players; i++) many.Append(i, i + 1, i % 3);
   CEloRatingCUI big(many, Names(players));
-  Command(big, "mm");
+  EXPECT_NE("", Command(big, "covariance"));  // refused
   const CHtmlReportData data = big.ReportData();
   EXPECT_EQ(size_t(players), data.vRow.size());
   EXPECT_TRUE(data.Los.vRow.empty());
-  EXPECT_NE(std::string::npos, data.Los.sNote.find("1501 players"));
+  EXPECT_NE(std::string::npos, data.Los.sNote.find("10001 players"));
 
   CResultSet none;
   CEloRatingCUI empty(none, {});
