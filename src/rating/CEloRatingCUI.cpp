@@ -95,6 +95,10 @@ struct CEloRatingCUI::Commands {
        "drawdist ........ likelihood distribution of drawelo"},
       {"pairstats", Run<&UI::PrintPairStatistics>,
        "pairstats i j ... get stats between players i and j"},
+      {"headtohead", Run<&UI::PrintHeadToHead>,
+       "headtohead <p> .. results of player p against each opponent"},
+      {"compare", Run<&UI::ComparePlayers>,
+       "compare <a> <b> . rating difference, interval and LOS of two players"},
       {"groups", Run<&UI::ListGroups>,
        "groups .......... list groups of players connected by games"},
       {"report", Run<&UI::WriteHtmlReport>,
@@ -116,8 +120,9 @@ struct CEloRatingCUI::Commands {
       "prediction", "",         "plotres",    "plotdraw",  "",
       "confidence", "variance", "covariance", "los",       "",
       "minelo",     "maxelo",   "resolution", "jointdist", "exactdist",
-      "advdist",    "drawdist", "",           "pairstats", "groups",
-      "report",     "title",    "mingames",   "source",    ""};
+      "advdist",    "drawdist", "",           "pairstats", "headtohead",
+      "compare",    "groups",   "report",     "title",     "mingames",
+      "source",     ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 

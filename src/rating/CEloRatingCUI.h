@@ -12,6 +12,7 @@
 #include "results/CResultSet.h"
 
 struct CGroupRow;
+struct CHeadToHeadSource;
 struct CHtmlReportData;
 struct CRatingFilter;
 struct CRatingListSource;
@@ -46,6 +47,12 @@ class CEloRatingCUI : public CConsoleUI {
   };
   // What the HTML report shows of the current list and model.
   CHtmlReportData ReportData() const;
+  // What the head-to-head tables are computed from (report/HeadToHead.h);
+  // realGames, the games condensed without the prior, must outlive it.
+  CHeadToHeadSource HeadToHeadSource(const CCondensedResults& realGames) const;
+  // The model's covariance while it stands for the current ratings and
+  // parameters; nullptr otherwise.
+  const CMatrix* CurrentCovariance() const;
 
  private:
   struct Commands;
@@ -79,6 +86,17 @@ class CEloRatingCUI : public CConsoleUI {
   std::string sReportSource;  // empty: named from the result set
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
+
+  // What the model's covariance was computed from: it stands for the
+  // current ratings only while all of it is unchanged.
+  struct CCovarianceBasis {
+    std::vector<double> velo;
+    std::vector<CRatingAnchor> vAnchor;
+    double eloAdvantage = 0, eloDraw = 0;
+    float Prior = 0;
+  };
+  CCovarianceBasis CovarianceBasis;
+  CCovarianceBasis CurrentCovarianceBasis() const;
 
   // What a fit or an interval command changes, kept to be put back when
   // the command aborts (out of memory, interrupted).
@@ -190,6 +208,12 @@ class CEloRatingCUI : public CConsoleUI {
   void PlotResults(const char* parameters, std::ostream& out);
   void PlotDraws(const char* parameters, std::ostream& out);
   void PrintPairStatistics(const char* parameters, std::ostream& out);
+
+  // Head-to-head results and the comparison of two players
+  void PrintHeadToHead(const char* parameters, std::ostream& out);
+  void ComparePlayers(const char* parameters, std::ostream& out);
+  bool ReadRatedPlayer(CParameterReader& reader, const char* name, int& p,
+                       std::ostream& out) const;
 
   // Groups of players connected by games
   void ListGroups(std::ostream& out);

@@ -113,6 +113,7 @@ void CEloRatingCUI::ComputeCovarianceOrAbort() {
   try {
     Model.ComputeCovariance();
     Model.ComputeLikelihoodOfSuperiority();
+    CovarianceBasis = CurrentCovarianceBasis();
   } catch (...) {
     Model.mCovariance.SetSize(0, 0);
     Model.mLOS.SetSize(0, 0);
