@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <iomanip>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include "base/CommandAbort.h"
@@ -14,6 +16,7 @@
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "report/CHtmlReport.h"
+#include "report/HeadToHead.h"
 
 namespace {
 
@@ -100,6 +103,57 @@ std::string GamesByHand(unsigned games) {
          " entered by hand";
 }
 
+// What the standard deviations of the head-to-head rows are, as the
+// headtohead command says it.
+std::string HeadToHeadNote(const CHeadToHead& table) {
+  switch (table.SdSource) {
+    case EHeadToHeadSd::Covariance:
+      return "SD from the covariance of the current ratings.";
+    case EHeadToHeadSd::Intervals: {
+      std::ostringstream note;
+      note << "SD approximate, from the " << table.sIntervals << " intervals ("
+           << std::setprecision(6) << 100 * table.IntervalConfidence
+           << "%); the covariance command gives it exactly.";
+      return note.str();
+    }
+    case EHeadToHeadSd::None: break;
+  }
+  return "SD n/a: no intervals computed.";
+}
+
+// The rows of the first players of the list against their opponents, each
+// opponent as his row of the list when it shows him.
+CHtmlReportHeadToHead ReportHeadToHead(const CHeadToHeadSource& source,
+                                       const std::vector<CHtmlReportRow>& rows,
+                                       int players) {
+  CHtmlReportHeadToHead h2h;
+  std::vector<int> vRowOf(size_t(players), -1);
+  for (size_t k = 0; k < rows.size(); k++)
+    vRowOf[size_t(rows[k].Row.Player)] = int(k);
+  const size_t n =
+      std::min(rows.size(), size_t(CHtmlReport::HeadToHeadPlayers));
+  for (size_t k = 0; k < n; k++) {
+    const CHeadToHead table = HeadToHead(source, rows[k].Row.Player);
+    if (k == 0) h2h.sNote = HeadToHeadNote(table);
+    std::vector<CHtmlReportOpponent> vOpponent;
+    for (const CHeadToHeadRow& r : table.vRow) {
+      CHtmlReportOpponent o;
+      o.Row = vRowOf[size_t(r.Opponent)];
+      if (o.Row < 0) o.Name = r.Name;
+      o.Games = r.Games;
+      o.Won = r.Wins;
+      o.Lost = r.Losses;
+      o.Drawn = r.Draws;
+      o.Diff = r.Diff;
+      o.Sd = r.Sd;
+      o.Los = r.Los;
+      vOpponent.push_back(o);
+    }
+    h2h.vvOpponent.push_back(std::move(vOpponent));
+  }
+  return h2h;
+}
+
 }  // namespace
 
 // The base names of the PGN files read, then the games typed by hand.
@@ -168,6 +222,9 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
   data.Los =
       LeadersSuperiority(Model, CondensedResults, rows, IsCovarianceAccepted());
+  const CCondensedResults realGames(ResultSet);
+  data.HeadToHead =
+      ReportHeadToHead(HeadToHeadSource(realGames), data.vRow, GetPlayers());
   return data;
 }
 
