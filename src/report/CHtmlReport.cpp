@@ -540,7 +540,17 @@ void CHtmlReport::WriteChart(std::ostream& out, int group,
     return top + plotHeight * (axis.High - v) / (axis.High - axis.Low);
   };
 
-  out << "<figure>\n<div class=\"chart-box\"><svg class=\"chart\" "
+  out << "<figure>\n<figcaption>";
+  if (Groups > 1)
+    out << "Group " << group << ": e";
+  else
+    out << "E";
+  out << "ach player's rating (point) and confidence interval (bar), in "
+         "rank order";
+  if (int(vMember.size()) > shown)
+    out << "; the first " << shown << " of " << vMember.size() << " players";
+  out << ".</figcaption>\n";
+  out << "<div class=\"chart-box\"><svg class=\"chart\" "
          "data-group=\""
       << group << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
       << Plain(width) << "\" height=\"" << height << "\" viewBox=\"0 0 "
@@ -576,16 +586,7 @@ void CHtmlReport::WriteChart(std::ostream& out, int group,
   }
   out << "<text transform=\"translate(14," << top + plotHeight / 2
       << ") rotate(-90)\" text-anchor=\"middle\">Elo</text>\n";
-  out << "</svg></div>\n<figcaption>";
-  if (Groups > 1)
-    out << "Group " << group << ": e";
-  else
-    out << "E";
-  out << "ach player's rating (point) and confidence interval (bar), in "
-         "rank order";
-  if (int(vMember.size()) > shown)
-    out << "; the first " << shown << " of " << vMember.size() << " players";
-  out << ".</figcaption>\n</figure>\n";
+  out << "</svg></div>\n</figure>\n";
 }
 
 void CHtmlReport::WriteTable(std::ostream& out) const {
