@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
@@ -47,9 +48,8 @@ int GroupNumber(const CPlayerGroups& groups, int player) {
 // Likelihood of superiority among the first rows, from the covariance of
 // each group of players (undefined across groups). The covariance is
 // computed apart from the model's own, which the los command and the
-// covariance intervals keep using.
-// The covariance is computed whenever the covariance command would accept
-// the list (fCovarianceAccepted).
+// covariance intervals keep using. It is computed whenever the covariance
+// command would accept the list (fCovarianceAccepted).
 CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                                   const CCondensedResults& crs,
                                   const std::vector<CRatingRow>& rows,

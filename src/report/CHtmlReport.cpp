@@ -245,8 +245,13 @@ const char szScript[] = R"JS(
     return headers.some(function (th) { return th.getAttribute('data-key') === key; });
   }
   function defaultDirection(key) { return ascendingFirst[key] ? 'asc' : 'desc'; }
-  function compareNames(x, y) {
-    var lx = x.toLowerCase(), ly = y.toLowerCase();
+  // The names in lower case, made once for sorting and filtering.
+  function lowerName(i) {
+    if (!lowerNames) lowerNames = players.map(function (p, k) { return name(k).toLowerCase(); });
+    return lowerNames[i];
+  }
+  function compareNames(a, b) {
+    var lx = lowerName(a), ly = lowerName(b), x = name(a), y = name(b);
     if (lx !== ly) return lx < ly ? -1 : 1;
     return x < y ? -1 : x > y ? 1 : 0;
   }
@@ -256,7 +261,7 @@ const char szScript[] = R"JS(
     if (key === 'rank') return sign * (a - b);
     var k = column[key], x = players[a][k], y = players[b][k];
     var order = 0;
-    if (key === 'name') order = sign * compareNames(x, y);
+    if (key === 'name') order = sign * compareNames(a, b);
     else if (x === null || y === null) order = (x === null) - (y === null);
     else order = sign * (x - y);
     return order || a - b;
@@ -279,8 +284,7 @@ const char szScript[] = R"JS(
       visible = order;
       return;
     }
-    if (!lowerNames) lowerNames = players.map(function (p, i) { return name(i).toLowerCase(); });
-    visible = order.filter(function (i) { return lowerNames[i].indexOf(needle) >= 0; });
+    visible = order.filter(function (i) { return lowerName(i).indexOf(needle) >= 0; });
   }
   function showPage(n) {
     var pages = Math.max(1, Math.ceil(visible.length / pageRows));
