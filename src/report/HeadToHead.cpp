@@ -7,6 +7,8 @@
 #include "model/CBradleyTerry.h"
 #include "model/CCondensedResults.h"
 #include "model/CMatrix.h"
+#include "model/PlayerGroups.h"
+#include "model/RatingAnchor.h"
 #include "model/RatingList.h"
 
 namespace {
@@ -30,6 +32,17 @@ double IntervalSd(const CHeadToHeadSource& source, int player) {
   return halfWidth / NormInv(source.IntervalConfidence);
 }
 
+// Whether the ratings of two players who never met can be compared: those
+// of one group can, and those of groups placed by anchors, as in the
+// covariance.
+bool AreComparable(const CHeadToHeadSource& source, int a, int b) {
+  const CPlayerGroups groups = FindPlayerGroups(source.RealGames);
+  if (groups.vGroup[size_t(a)] == groups.vGroup[size_t(b)]) return true;
+  const CAnchorRoles roles =
+      FindAnchorRoles(source.RealGames, source.Model.vAnchor);
+  return roles.vAnchoredGroup[size_t(a)] && roles.vAnchoredGroup[size_t(b)];
+}
+
 // The difference and its uncertainty. A player without games is compared
 // with no one, as in the likelihoods of superiority.
 void AddDifference(const CHeadToHeadSource& source, int a, int b,
@@ -49,6 +62,7 @@ void AddDifference(const CHeadToHeadSource& source, int a, int b,
       break;
     }
     case EHeadToHeadSd::Intervals: {
+      if (row.Games == 0 && !AreComparable(source, a, b)) break;
       const double sa = IntervalSd(source, a), sb = IntervalSd(source, b);
       row.Sd = std::sqrt(sa * sa + sb * sb) * source.EloScale;
       row.Los = std::erfc(-row.Diff / (row.Sd * std::sqrt(2.0))) / 2;

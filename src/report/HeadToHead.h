@@ -9,6 +9,10 @@
 //   const CHeadToHead pair = HeadToHeadPair(source, a, b);  // one row
 //   for (const CHeadToHeadRow& row : table.vRow) ... row.Diff, row.Sd ...
 //
+// The rating interface gives its source (CEloRatingCUI::HeadToHeadSource):
+// the model's covariance while it stands for the current ratings, and its
+// intervals named by the command that computed them.
+//
 // The standard deviation of a difference comes from the covariance when
 // one computed for the current ratings is given: sqrt(var_p + var_o -
 // 2 cov_po), and the LOS is then the model's likelihood of superiority
@@ -16,7 +20,9 @@
 // comes from the current intervals and is approximate: the deviation of
 // a player is the mean of his two half-widths over the normal quantile of
 // their level (NormInv), and the difference's is sqrt(sd_p^2 + sd_o^2),
-// the LOS then Phi(diff / sd). Without either, both are undefined (NaN).
+// the LOS then Phi(diff / sd). Without either, both are undefined (NaN),
+// and so they are for a player without games, and for two players of
+// groups that never met unless anchors place both groups.
 // Ratings and deviations in the rows are on the displayed scale.
 #ifndef ELORATE_HEADTOHEAD_H
 #define ELORATE_HEADTOHEAD_H
