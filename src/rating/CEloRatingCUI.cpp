@@ -108,50 +108,26 @@ struct CEloRatingCUI::Commands {
        "groups .......... list groups of players connected by games"},
       {"report", Run<&UI::WriteHtmlReport>,
        "report <file> ... write an HTML report of the list"},
+      {"title", Run<&UI::GetSetReportTitle>,
+       "title [text] .... get[set] title of the report"},
+      {"mingames", Setting<&UI::ReportMinGames, &UI::Range>,
+       "mingames [n] .... get[set] fewest games of a player shown in the "
+       "report"},
+      {"source", Run<&UI::GetSetReportSource>,
+       "source [text] ... get[set] source named in the report"},
   };
   static constexpr auto tszCommands = CommandWords(tCommand);
   static constexpr const char* szHelpTitle = "EloRating commands";
-  static constexpr const char* tszHelpOrder[] = {"advantage",
-                                                 "drawelo",
-                                                 "prior",
-                                                 "elo",
-                                                 "mm",
-                                                 "elostat",
-                                                 "",
-                                                 "ratings",
-                                                 "details",
-                                                 "offset",
-                                                 "anchors",
-                                                 "scale",
-                                                 "",
-                                                 "p",
-                                                 "likelihood",
-                                                 "prediction",
-                                                 "",
-                                                 "plotres",
-                                                 "plotdraw",
-                                                 "",
-                                                 "confidence",
-                                                 "variance",
-                                                 "covariance",
-                                                 "los",
-                                                 "",
-                                                 "minelo",
-                                                 "maxelo",
-                                                 "resolution",
-                                                 "jointdist",
-                                                 "exactdist",
-                                                 "bootstrap",
-                                                 "seed",
-                                                 "advdist",
-                                                 "drawdist",
-                                                 "",
-                                                 "pairstats",
-                                                 "headtohead",
-                                                 "compare",
-                                                 "groups",
-                                                 "report",
-                                                 ""};
+  static constexpr const char* tszHelpOrder[] = {
+      "advantage",  "drawelo",    "prior",      "elo",       "mm",
+      "elostat",    "",           "ratings",    "details",   "offset",
+      "anchors",    "scale",      "",           "p",         "likelihood",
+      "prediction", "",           "plotres",    "plotdraw",  "",
+      "confidence", "variance",   "covariance", "los",       "",
+      "minelo",     "maxelo",     "resolution", "jointdist", "exactdist",
+      "bootstrap",  "seed",       "advdist",    "drawdist",  "",
+      "pairstats",  "headtohead", "compare",    "groups",    "report",
+      "title",      "mingames",   "source",     ""};
   static_assert(IsWellFormed(tCommand, tszHelpOrder),
                 "every help entry is shown once, and only those");
 
@@ -166,6 +142,7 @@ struct CEloRatingCUI::Commands {
       {"scale", 0, false, Unbounded, false, nullptr, 0, 0},
       {"resolution", 1, true, 1000000, true, nullptr, 0, 0},
       {"bootstrap", 1, true, 1000000, true, nullptr, 0, 0},
+      {"mingames", 0, true, Unbounded, false, nullptr, 0, 0},
       {nullptr, 0, false, 0, false, nullptr, 0, 0},
   };
 };
@@ -199,7 +176,9 @@ CEloRatingCUI::CEloRatingCUI(const CResultSet& rs,
       Method(IntervalMethod::None),
       IntervalConfidence(Confidence),
       fRated(false),
-      BootstrapSeed(0) {
+      BootstrapSeed(0),
+      sReportTitle("Rating list"),
+      ReportMinGames(0) {
   for (int i = 0; i < GetPlayers(); i++) {
     Model.velo[i] = 0.0;
     vOrder[i] = i;

@@ -87,6 +87,10 @@ class CEloRatingCUI : public CConsoleUI {
   // none before the first fit.
   std::optional<CRefitSettings> LastFit;
   unsigned BootstrapSeed;
+  // Settings of the report.
+  std::string sReportTitle;
+  int ReportMinGames;         // fewer games: left out of the page
+  std::string sReportSource;  // empty: named from the result set
 
   void SetIntervalMethod(IntervalMethod method, double confidence);
 
@@ -172,6 +176,7 @@ class CEloRatingCUI : public CConsoleUI {
   bool ReadPlayer(const char* parameters, int& p, std::ostream& out) const;
   bool CheckDistributionSettings(std::ostream& out);
   bool CheckCovarianceSize(std::ostream& out);
+  bool IsCovarianceAccepted() const;
   void ComputeCovarianceOrAbort();
   void SetInterval(int i, const CCDistribution& distribution);
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
@@ -201,6 +206,11 @@ class CEloRatingCUI : public CConsoleUI {
   // Report
   void WriteHtmlReport(const char* parameters, std::ostream& out);
   void WriteHtmlReportFile(const std::string& name, std::ostream& out);
+  void GetSetReportTitle(const char* parameters, std::ostream& out);
+  void GetSetReportSource(const char* parameters, std::ostream& out);
+  static bool GetSetText(std::string& value, const char* parameters);
+  std::string ReportSource() const;
+  std::string AnchorsInForce() const;
 
   // Tournament prediction
   void OpenPrediction(std::istream& in, std::ostream& out);

@@ -92,8 +92,12 @@ void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
   cui.MainLoop(in, out);
 }
 
+bool CEloRatingCUI::IsCovarianceAccepted() const {
+  return GetPlayers() <= MaxCovariancePlayers;
+}
+
 bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
-  if (GetPlayers() <= MaxCovariancePlayers) return true;
+  if (IsCovarianceAccepted()) return true;
   ReportError(out) << "Error: the covariance of " << GetPlayers()
                    << " players is too large to compute (at most "
                    << MaxCovariancePlayers << ")\n";

@@ -1,8 +1,13 @@
 // The report command of the rating interface: the list, the model and the
 // likelihood of superiority of the leaders as one HTML page.
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
 #include <new>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/CommandAbort.h"
 #include "console/CParameterReader.h"
@@ -12,17 +17,12 @@
 #include "model/RatingList.h"
 #include "rating/CEloRatingCUI.h"
 #include "report/CHtmlReport.h"
+#include "report/HeadToHead.h"
 
 namespace {
 
 // The heat map covers the first players of the list.
 const int HeatMapPlayers = 20;
-
-// The heat map needs the covariance of every player, whose cost grows as the
-// cube of their number: a second and a half for 1,500 players on a current
-// machine, three and a half for 2,000. Beyond that the report is written
-// without it.
-const int MaxHeatMapCovariancePlayers = 1500;
 
 std::string MethodName(CEloRatingCUI::IntervalMethod method) {
   using Method = CEloRatingCUI::IntervalMethod;
@@ -50,20 +50,21 @@ int GroupNumber(const CPlayerGroups& groups, int player) {
 // Likelihood of superiority among the first rows, from the covariance of
 // each group of players (undefined across groups). The covariance is
 // computed apart from the model's own, which the los command and the
-// covariance intervals keep using.
+// covariance intervals keep using. It is computed whenever the covariance
+// command would accept the list (fCovarianceAccepted).
 CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                                   const CCondensedResults& crs,
-                                  const std::vector<CRatingRow>& rows) {
+                                  const std::vector<CRatingRow>& rows,
+                                  bool fCovarianceAccepted) {
   CHtmlReportLos los;
   const int players = crs.GetPlayers();
   if (rows.size() < 2) {
-    los.sNote = "Not computed: fewer than two players have games.";
+    los.sNote = "Not computed: fewer than two players shown.";
     return los;
   }
-  if (players > MaxHeatMapCovariancePlayers) {
+  if (!fCovarianceAccepted) {
     los.sNote = "Not computed: the covariance of " + std::to_string(players) +
-                " players would take too long (at most " +
-                std::to_string(MaxHeatMapCovariancePlayers) + ").";
+                " players is too large to compute.";
     return los;
   }
   CMatrix mCovariance(players, players);
@@ -81,11 +82,124 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
   return los;
 }
 
+// The day of the page, in UTC: the day of SOURCE_DATE_EPOCH (seconds since
+// 1970) when it is set, so that a build can write the same page again, else
+// today.
+std::string ReportDay() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (end != epoch && *end == '\0') now = std::time_t(seconds);
+  }
+  std::tm day{};
+  if (!gmtime_r(&now, &day)) return "";
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
+
+// "N games entered by hand" with the right number.
+std::string GamesByHand(unsigned games) {
+  return std::to_string(games) + (games == 1 ? " game" : " games") +
+         " entered by hand";
+}
+
+// What the standard deviations of the head-to-head rows are, as the
+// headtohead command says it.
+std::string HeadToHeadNote(const CHeadToHead& table) {
+  switch (table.SdSource) {
+    case EHeadToHeadSd::Covariance:
+      return "SD from the covariance of the current ratings.";
+    case EHeadToHeadSd::Intervals: {
+      std::ostringstream note;
+      note << "SD approximate, from the " << table.sIntervals << " intervals ("
+           << std::setprecision(6) << 100 * table.IntervalConfidence
+           << "%); the covariance command gives it exactly.";
+      return note.str();
+    }
+    case EHeadToHeadSd::None: break;
+  }
+  return "SD n/a: no intervals computed.";
+}
+
+// The rows of the first players of the list against their opponents, each
+// opponent as his row of the list when it shows him.
+CHtmlReportHeadToHead ReportHeadToHead(const CHeadToHeadSource& source,
+                                       const std::vector<CHtmlReportRow>& rows,
+                                       int players) {
+  CHtmlReportHeadToHead h2h;
+  std::vector<int> vRowOf(size_t(players), -1);
+  for (size_t k = 0; k < rows.size(); k++)
+    vRowOf[size_t(rows[k].Row.Player)] = int(k);
+  const size_t n =
+      std::min(rows.size(), size_t(CHtmlReport::HeadToHeadPlayers));
+  for (size_t k = 0; k < n; k++) {
+    const CHeadToHead table = HeadToHead(source, rows[k].Row.Player);
+    if (k == 0) h2h.sNote = HeadToHeadNote(table);
+    std::vector<CHtmlReportOpponent> vOpponent;
+    for (const CHeadToHeadRow& r : table.vRow) {
+      CHtmlReportOpponent o;
+      o.Row = vRowOf[size_t(r.Opponent)];
+      if (o.Row < 0) o.Name = r.Name;
+      o.Games = r.Games;
+      o.Won = r.Wins;
+      o.Lost = r.Losses;
+      o.Drawn = r.Draws;
+      o.Diff = r.Diff;
+      o.Sd = r.Sd;
+      o.Los = r.Los;
+      vOpponent.push_back(o);
+    }
+    h2h.vvOpponent.push_back(std::move(vOpponent));
+  }
+  return h2h;
+}
+
 }  // namespace
+
+// The base names of the PGN files read, then the games typed by hand.
+std::string CEloRatingCUI::ReportSource() const {
+  if (!sReportSource.empty()) return sReportSource;
+  std::string source;
+  for (const std::string& file : ResultSet.GetSourceFiles())
+    source += (source.empty() ? "" : ", ") + file;
+  if (ResultSet.GetGamesByHand() > 0)
+    source +=
+        (source.empty() ? "" : ", ") + GamesByHand(ResultSet.GetGamesByHand());
+  return source;
+}
+
+// "2 fixed (A, B), 1 loose (C)"; empty without anchors. At most ten names
+// of each kind are given.
+std::string CEloRatingCUI::AnchorsInForce() const {
+  const size_t MaxNames = 10;
+  std::string text;
+  for (const bool fFixed : {true, false}) {
+    std::vector<std::string> names;
+    for (const CRatingAnchor& a : vAnchor)
+      if (a.IsFixed() == fFixed) names.push_back(vName[size_t(a.Player)]);
+    if (names.empty()) continue;
+    text += (text.empty() ? "" : ", ") + std::to_string(names.size()) +
+            (fFixed ? " fixed (" : " loose (");
+    for (size_t k = 0; k < names.size() && k < MaxNames; k++)
+      text += (k > 0 ? ", " : "") + names[k];
+    if (names.size() > MaxNames)
+      text += " and " + std::to_string(names.size() - MaxNames) + " more";
+    text += ")";
+  }
+  return text;
+}
 
 CHtmlReportData CEloRatingCUI::ReportData() const {
   CHtmlReportData data;
   CHtmlReportSummary& s = data.Summary;
+  s.sTitle = sReportTitle;
+  s.sSource = ReportSource();
+  s.sDay = ReportDay();
+  s.sProgram = std::string("elorate ") + ELORATE_VERSION;
+  s.sAnchors = AnchorsInForce();
+  s.MinGames = ReportMinGames;
   s.Games = ResultSet.GetGames();
   s.Players = GetPlayers();
   s.eloAdvantage = Model.eloAdvantage;
@@ -99,12 +213,20 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
 
   std::vector<int> vRankOrder = vOrder;
   SortByRating(vRankOrder, Model.velo);
+  CRatingFilter shown;
+  shown.MinGames = std::max(1, ReportMinGames);
   const std::vector<CRatingRow> rows =
-      RatingRows(ListSource(), vRankOrder, CRatingFilter());
+      RatingRows(ListSource(), vRankOrder, shown);
+  s.LeftOut = int(RatingRows(ListSource(), vRankOrder, CRatingFilter()).size() -
+                  rows.size());
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
   for (const CRatingRow& row : rows)
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
-  data.Los = LeadersSuperiority(Model, CondensedResults, rows);
+  data.Los =
+      LeadersSuperiority(Model, CondensedResults, rows, IsCovarianceAccepted());
+  const CCondensedResults realGames(ResultSet);
+  data.HeadToHead =
+      ReportHeadToHead(HeadToHeadSource(realGames), data.vRow, GetPlayers());
   return data;
 }
 
@@ -125,6 +247,33 @@ void CEloRatingCUI::WriteHtmlReport(const char* parameters, std::ostream& out) {
   } catch (const std::bad_alloc&) {
     throw CCommandAbort("out of memory writing the report " + name);
   }
+}
+
+// source [text]: shown, the source the report names (the files read and
+// the games typed by hand unless one was set).
+void CEloRatingCUI::GetSetReportSource(const char* parameters,
+                                       std::ostream& out) {
+  if (GetSetText(sReportSource, parameters))
+    SettingStream(out, true) << sReportSource << "\n";
+  else
+    out << ReportSource() << "\n";
+}
+
+void CEloRatingCUI::GetSetReportTitle(const char* parameters,
+                                      std::ostream& out) {
+  SettingStream(out, GetSetText(sReportTitle, parameters))
+      << sReportTitle << "\n";
+}
+
+// Takes the rest of the line, without the blanks around it, when there is
+// one; true when it was taken.
+bool CEloRatingCUI::GetSetText(std::string& value, const char* parameters) {
+  std::string text = CParameterReader(parameters).Rest();
+  text.erase(text.find_last_not_of(" \t\r\n") + 1);
+  text.erase(0, text.find_first_not_of(" \t"));
+  if (text.empty()) return false;
+  value = text;
+  return true;
 }
 
 void CEloRatingCUI::WriteHtmlReportFile(const std::string& name,

@@ -62,6 +62,14 @@ void CResultSet::Reset() {
   vResult.clear();
   vRound.clear();
   Players = 0;
+  vSourceFile.clear();
+  GamesByHand = 0;
+}
+
+void CResultSet::AddSourceFile(const std::string& baseName) {
+  if (std::find(vSourceFile.begin(), vSourceFile.end(), baseName) ==
+      vSourceFile.end())
+    vSourceFile.push_back(baseName);
 }
 
 void CResultSet::Truncate(unsigned games, unsigned players) {

@@ -33,6 +33,7 @@ class CResultSet {
   // Moves the last game into slot i and drops the last slot.
   void RemoveGame(int i);
   unsigned CountGames(unsigned player) const;
+  // Clears the games, the players and the source.
   void Reset();
   // Back to the first `games` games, with `players` players as before they
   // were appended; the memory of the games dropped is given back.
@@ -63,12 +64,23 @@ class CResultSet {
   unsigned KeepGamesBetween(const std::vector<char>& chosen);
   unsigned RemoveGamesOf(const std::vector<char>& chosen);
 
+  // Where the games came from, as a report names it: the base names of the
+  // PGN files read, in the order first read, each once, and the count of
+  // games typed by hand. Only Reset clears it; removing, packing or
+  // connecting players leaves it as it is.
+  const std::vector<std::string>& GetSourceFiles() const { return vSourceFile; }
+  unsigned GetGamesByHand() const { return GamesByHand; }
+  void AddSourceFile(const std::string& baseName);
+  void CountGameByHand() { GamesByHand++; }
+
  private:
   std::vector<uint32_t> vWhite;
   std::vector<uint32_t> vBlack;
   std::vector<uint32_t> vResult;
   std::vector<uint32_t> vRound;
   unsigned Players = 0;
+  std::vector<std::string> vSourceFile;
+  unsigned GamesByHand = 0;
 
   // Number of games of each player, in one pass over the games.
   std::vector<uint32_t> CountGamesPerPlayer() const;

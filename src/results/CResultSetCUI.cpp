@@ -285,8 +285,10 @@ void CResultSetCUI::AddResult(const char* parameters, std::ostream& out) {
     ReportError(out) << "Error: a player cannot play against himself\n";
   else if (r < 0 || r > 2)
     ReportError(out) << "Error: no such result\n";
-  else
+  else {
     rs.Append(unsigned(w), unsigned(b), unsigned(r));
+    rs.CountGameByHand();
+  }
 }
 
 void CResultSetCUI::RemoveResult(const char* parameters, std::ostream& out) {
@@ -343,7 +345,8 @@ void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
                                        const std::string& shownName,
                                        std::ostream& out) {
   CPGNFile file;
-  if (!file.Open(path, GetThreads()))
+  const bool fOpened = file.Open(path, GetThreads());
+  if (!fOpened)
     ReportError(out) << "Error: could not open PGN file: " << shownName << "\n";
   else if (const char* format = file.RefusedFormat())
     ReportError(out) << "Error: PGN file " << shownName << " is a " << format
@@ -357,6 +360,8 @@ void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
                           << " is damaged after " << file.BytesBeforeDamage()
                           << " bytes\n";
                   });
+  if (fOpened && !file.RefusedFormat())
+    rs.AddSourceFile(std::filesystem::path(path).filename().string());
   // A read error ends the input early; the games before it stay loaded.
   if (file.ReadFailed())
     ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";

@@ -85,8 +85,8 @@ inline CHtmlReportData Long(int players = 130) {
   }
   SetDifferences(data.vRow);
   data.Summary = Summary(2000, players);
-  data.Los.sNote =
-      "Not computed: the covariance of 130 players takes too long.";
+  data.Los.sNote = "Not computed: the covariance of " +
+                   std::to_string(players) + " players takes too long.";
   return data;
 }
 

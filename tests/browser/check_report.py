@@ -2,25 +2,35 @@
 """Checks HTML reports in headless Chromium.
 
     check_report.py [--name NAME]... [--rows N] [--groups N] [--heat N]
-                    [--screenshot PNG] PAGE...
+                    [--headline TEXT] [--min-games N --left-out N]
+                    [--h2h-csv CSV] [--screenshot PNG] PAGE...
 
-Each PAGE is loaded without a fragment and with fragments that sort and
-filter the table (the same code a click runs). Its DOM, as the browser
-built it, must have: one table row per player of the page's data, in the
-order the fragment asks for; one chart mark per player shown (the first
-100 with a finite rating); every name as the text of its cell, never as
-markup; no script error (body has data-ok and no data-error). While the
-page loads, the browser's log of its network activity must show no request
-of the page for anything but a file and no byte sent on any socket.
+Each PAGE is loaded without a fragment and with fragments that sort,
+filter and page the table (the same code a click runs). Its DOM, as the
+browser built it, must have: the page of table rows (at most 1,000) that
+the fragment asks for, in its order, of all the players of the page's
+data; one chart per group of at least two players (the largest first, at
+most 8), each with one mark per player of the first 100 of its group that
+has a finite rating and every one of their names on its axis; every name
+as the text of its cell, never as markup; no script error (body has
+data-ok and no data-error). While the page loads, the browser's log of its
+network activity must show no request of the page for anything but a file
+and no byte sent on any socket.
 
 Each --name must be one of the players' names exactly. --rows, --groups
 and --heat give what each page must hold when its data is known
 beforehand (written by the program from known games): players in the
 list, separate groups marked (1: none marked), players in the heat map of
-the likelihood of superiority (0: a note in its place). --screenshot saves
-a picture of the first page, which must not be blank.
+the likelihood of superiority (0: a note in its place). --headline is the
+text of the page's head line. --min-games: every player shown has at least
+that many games, and the page says that --left-out players are left out.
+--h2h-csv is the CSV of the headtohead command for one player of the first
+page: the page opened at that player (#player=I, the code a click on his
+row runs) must show the same rows. --screenshot saves a picture of the
+first page, which must not be blank.
 """
 import argparse
+import csv
 import html.parser
 import json
 import os
@@ -33,6 +43,8 @@ import tempfile
 import zlib
 
 CHART_PLAYERS = 100
+MAX_CHARTS = 8
+PAGE_ROWS = 1000
 # The disable flags leave some of the browser's own services (sign-in,
 # updates, network time) looking up their hosts; the resolver rule makes
 # every host name fail inside the browser, so nothing leaves the machine.
@@ -77,6 +89,13 @@ class Dom(html.parser.HTMLParser):
         self.los_rows = 0       # body rows of the heat map
         self.group_cells = []   # text of the list's group cells
         self.in_group = False
+        self.charts = []        # (data-group, marks, label texts) of each chart
+        self.in_label = False
+        self.texts = {}         # text of the elements with these ids
+        self.in_id = None
+        self.h2h_rows = []      # cell texts of the head-to-head table's rows
+        self.in_h2h = False
+        self.h2h_cell = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
@@ -86,11 +105,26 @@ class Dom(html.parser.HTMLParser):
             self.body = attrs
         elif tag == "script":
             self.scripts += 1
+        if attrs.get("id") in ("headline", "left-out", "rows-shown", "h2h-title"):
+            self.in_id = attrs["id"]
+            self.texts[self.in_id] = ""
+        if tag == "svg" and attrs.get("class") == "chart":
+            self.charts.append((int(attrs["data-group"]), 0, []))
+        elif tag == "text" and attrs.get("class") == "label":
+            self.in_label = True
+            self.charts[-1][2].append("")
         elif tag == "g" and (attrs.get("class") or "").split()[:1] == ["mark"]:
             self.marks += 1
+            group, marks, labels = self.charts[-1]
+            self.charts[-1] = (group, marks + 1, labels)
         elif tag == "table":
             self.in_ratings = attrs.get("id") == "ratings"
             self.in_los = attrs.get("id") == "los"
+            self.in_h2h = attrs.get("id") == "h2h-table"
+        elif self.in_h2h and tag == "tr":
+            self.h2h_rows.append([])
+        elif self.in_h2h and tag == "td":
+            self.h2h_cell = ""
         elif self.in_los and tag == "th" and attrs.get("class") == "name":
             self.los_rows += 1
         elif self.in_name:
@@ -108,11 +142,25 @@ class Dom(html.parser.HTMLParser):
     def handle_endtag(self, tag):
         if tag == "td":
             self.in_name = self.in_group = False
+            if self.h2h_cell is not None:
+                self.h2h_rows[-1].append(self.h2h_cell)
+                self.h2h_cell = None
         elif tag == "table":
-            self.in_ratings = self.in_los = False
+            self.in_ratings = self.in_los = self.in_h2h = False
+        elif tag == "text":
+            self.in_label = False
+        elif tag in ("p", "span", "h2"):
+            self.in_id = None
 
     def handle_data(self, data):
-        if self.in_name:
+        if self.in_id:
+            self.texts[self.in_id] += data
+        if self.in_label:
+            group, marks, labels = self.charts[-1]
+            labels[-1] += data
+        if self.h2h_cell is not None:
+            self.h2h_cell += data
+        elif self.in_name:
             self.names[-1] += data
         elif self.in_group:
             self.group_cells[-1] += data
@@ -159,16 +207,38 @@ def shown(name):
                    "\u2421" if c == "\x7f" else c for c in name)
 
 
+def short_label(name):
+    """A name as the chart's axis shows it: at most 24 characters."""
+    return name if len(name) <= 24 else name[:23] + "\u2026"
+
+
+def expected_charts(players):
+    """(group, marks, labels) of each chart the page must draw."""
+    members = {}
+    for i, p in enumerate(players):
+        members.setdefault(p["group"], []).append(i)
+    largest = sorted((-len(rows), group) for group, rows in members.items()
+                     if len(rows) >= 2)[:MAX_CHARTS]
+    charts = []
+    for _, group in largest:
+        first = members[group][:CHART_PLAYERS]
+        charts.append((group, sum(players[i]["elo"] is not None for i in first),
+                       [shown(short_label(players[i]["name"])) for i in first]))
+    return charts
+
+
 def check_expected(page, dom, players, expected, failures):
-    """The page's contents known beforehand: rows, groups, heat map."""
+    """The page's contents known beforehand: rows, groups, heat map, head
+    line, players left out."""
     fail = lambda message: failures.append(page + ": " + message)
     if expected.rows is not None and len(players) != expected.rows:
         fail("%d players in the data, expected %d" % (len(players), expected.rows))
     if expected.groups is not None:
         groups = sorted(set(dom.group_cells))
         wanted = [str(g) for g in range(1, expected.groups + 1)]
+        rows = min(len(players), PAGE_ROWS)
         if expected.groups > 1 and (groups != wanted or "groups" not in dom.ids
-                                    or len(dom.group_cells) != len(players)):
+                                    or len(dom.group_cells) != rows):
             fail("groups %r (note shown: %s), expected %r in every row"
                  % (groups, "groups" in dom.ids, wanted))
         if expected.groups <= 1 and (dom.group_cells or "groups" in dom.ids):
@@ -178,27 +248,77 @@ def check_expected(page, dom, players, expected, failures):
             fail("heat map of %d players, expected %d" % (dom.los_rows, expected.heat))
         if expected.heat == 0 and "los-note" not in dom.ids:
             fail("no note in place of the heat map")
+    if expected.headline is not None and dom.texts.get("headline") != expected.headline:
+        fail("head line %r, expected %r" % (dom.texts.get("headline"), expected.headline))
+    if expected.min_games is not None:
+        few = [p["name"] for p in players if p["games"] < expected.min_games]
+        if few:
+            fail("players with fewer than %d games shown: %r" % (expected.min_games, few))
+        note = dom.texts.get("left-out", "")
+        if not note.startswith("%d player" % expected.left_out):
+            fail("note on the players left out %r, expected %d of them"
+                 % (note, expected.left_out))
+
+
+def number_of(cell):
+    """A cell's number (a percentage without its sign); None for n/a."""
+    return None if cell in ("n/a", "nan", "nan%") else float(cell.rstrip("%"))
+
+
+def check_head_to_head(page, players, csv_path, failures):
+    """The rows the page shows for a player, opened as a click opens them,
+    against the headtohead command's CSV for him."""
+    with open(csv_path, encoding="utf-8", newline="") as handle:
+        records = list(csv.DictReader(handle))
+    if not records:
+        failures.append(csv_path + ": no head-to-head rows")
+        return
+    name = records[0]["player_name"]
+    index = [p["name"] for p in players].index(name)
+    where = "%s#player=%d" % (page, index)
+    dom = load(page, "#player=%d" % index)
+    fail = lambda message: failures.append(where + ": " + message)
+    rows = [row for row in dom.h2h_rows if row]
+    if len(rows) != len(records):
+        fail("%d head-to-head rows, expected %d" % (len(rows), len(records)))
+        return
+    if dom.texts.get("h2h-title", "").find(shown(name)) < 0:
+        fail("head-to-head table titled %r" % dom.texts.get("h2h-title"))
+    for row, record in zip(rows, records):
+        wanted = [shown(record["opponent_name"]), record["games"], record["wins"],
+                  record["losses"], record["draws"]]
+        if row[:5] != wanted:
+            fail("row %r, expected %r" % (row[:5], wanted))
+        for cell, key, scale in ((row[5], "score", 100), (row[6], "diff", 1),
+                                 (row[7], "sd", 1), (row[8], "los", 100)):
+            value = None if record[key] == "" else scale * float(record[key])
+            got = number_of(cell)
+            if (got is None) != (value is None) or (
+                    got is not None and abs(got - value) > 0.005 + 1e-9):
+                fail("%s of %s: %r, expected %r" % (key, wanted[0], cell, value))
 
 
 def check_page(page, failures, expected):
     text = open(page, encoding="utf-8").read()
     match = re.search(r'<script type="application/json" id="report-data">(.*?)</script>',
                       text, re.S)
-    players = json.loads(match.group(1))["players"]
+    data = json.loads(match.group(1))
+    players = [dict(zip(data["columns"], row)) for row in data["players"]]
     n = len(players)
-    drawable = sum(p["elo"] is not None for p in players[:CHART_PLAYERS])
+    charts = expected_charts(players)
     name_key = lambda i: (players[i]["name"].lower(), players[i]["name"])
 
     def number_key(key, sign):  # missing numbers last, ties in rank order
         return lambda i: (players[i][key] is None, sign * (players[i][key] or 0), i)
     cases = [
-        ("", list(range(n)), None),
-        ("#sort=name", sorted(range(n), key=name_key), None),
-        ("#sort=elo&dir=asc", sorted(range(n), key=number_key("elo", 1)), None),
-        ("#sort=games", sorted(range(n), key=number_key("games", -1)), None),
-        ("#sort=rank&dir=desc&filter=a", list(range(n - 1, -1, -1)), "a"),
+        ("", list(range(n)), None, 1),
+        ("#sort=name", sorted(range(n), key=name_key), None, 1),
+        ("#sort=elo&dir=asc", sorted(range(n), key=number_key("elo", 1)), None, 1),
+        ("#sort=games", sorted(range(n), key=number_key("games", -1)), None, 1),
+        ("#sort=rank&dir=desc&filter=a", list(range(n - 1, -1, -1)), "a", 1),
+        ("#sort=name&page=2", sorted(range(n), key=name_key), None, 2),
     ]
-    for fragment, order, needle in cases:
+    for fragment, order, needle, page_number in cases:
         where = page + fragment
         fail = lambda message: failures.append(where + ": " + message)
         if fragment == "":  # the plain load also logs the network
@@ -216,22 +336,33 @@ def check_page(page, failures, expected):
             fail("script did not run cleanly: body %r" % dom.body)
         if dom.scripts != 2:
             fail("%d script elements, not the page's own 2" % dom.scripts)
-        if [i for i, _ in dom.rows] != order:
-            fail("rows in order %r, expected %r" % ([i for i, _ in dom.rows], order))
-        if dom.marks != drawable:
-            fail("%d chart marks for %d players with a rating" % (dom.marks, drawable))
+        visible = [i for i in order
+                   if needle is None or needle in players[i]["name"].lower()]
+        if needle is not None and n > 0 and not visible:
+            fail("filter %r hides every player" % needle)
+        pages = max(1, -(-len(visible) // PAGE_ROWS))
+        page_number = min(page_number, pages)
+        first = (page_number - 1) * PAGE_ROWS
+        rows = visible[first:first + PAGE_ROWS]
+        if [i for i, _ in dom.rows] != rows:
+            fail("rows in order %r, expected %r" % ([i for i, _ in dom.rows][:50], rows[:50]))
+        shown_rows = "no player" if not visible else "players %d\u2013%d of %d" % (
+            first + 1, first + len(rows), len(visible)) + (
+            " (page %d of %d)" % (page_number, pages) if pages > 1 else "")
+        if dom.texts.get("rows-shown") != shown_rows:
+            fail("rows shown %r, expected %r" % (dom.texts.get("rows-shown"), shown_rows))
+        if dom.charts != charts:
+            fail("charts %r, expected %r" % ([c[:2] for c in dom.charts],
+                                             [c[:2] for c in charts]))
         if dom.markup_in_names:
             fail("markup inside name cells: %r" % dom.markup_in_names)
         expected_names = [shown(players[i]["name"]) for i, _ in dom.rows]
         if dom.names != expected_names:
-            fail("names %r, expected %r" % (dom.names, expected_names))
+            fail("names %r, expected %r" % (dom.names[:50], expected_names[:50]))
         if fragment == "":
             check_expected(page, dom, players, expected, failures)
-        if needle is not None:
-            hidden = [i for i, h in dom.rows if h]
-            expected = [i for i in order if needle not in players[i]["name"].lower()]
-            if hidden != expected or (n > 0 and len(hidden) == n):
-                fail("filter %r hides %r, expected %r" % (needle, hidden, expected))
+    if expected.h2h_csv:
+        check_head_to_head(page, players, expected.h2h_csv, failures)
     return [p["name"] for p in players]
 
 
@@ -304,6 +435,10 @@ def main():
     parser.add_argument("--rows", type=int)
     parser.add_argument("--groups", type=int)
     parser.add_argument("--heat", type=int)
+    parser.add_argument("--headline")
+    parser.add_argument("--min-games", type=int)
+    parser.add_argument("--left-out", type=int, default=0)
+    parser.add_argument("--h2h-csv")
     parser.add_argument("--screenshot")
     parser.add_argument("pages", nargs="+")
     options = parser.parse_args()

@@ -1,7 +1,8 @@
 // Writes the HTML reports of the test fixtures for the browser test:
 //   write_report_fixture DIR
-// DIR/odd_names.html (names to escape, two groups, a heat map) and
-// DIR/long.html (130 players, more than the chart shows, no heat map).
+// DIR/odd_names.html (names to escape, two groups, a heat map),
+// DIR/long.html (130 players, more than the chart shows, no heat map) and
+// DIR/large.html (100,000 players, a hundred pages of the table).
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const bool ok =
       WriteReport(dir + "/odd_names.html", report_fixture::OddNames()) &&
-      WriteReport(dir + "/long.html", report_fixture::Long());
+      WriteReport(dir + "/long.html", report_fixture::Long()) &&
+      WriteReport(dir + "/large.html", report_fixture::Long(100000));
   return ok ? 0 : 1;
 }

@@ -223,16 +223,18 @@ TEST(ReportCommand, SeparateGroups) {
     }
 }
 
+// The heat map is computed whenever the covariance command accepts the
+// list, and only then.
 TEST(ReportCommand, NoHeatMapForTooManyPlayersOrTooFewWithGames) {
   CResultSet many;
-  const int players = 1501;
+  const int players = 10001;
   for (int i = 0; i + 1 < players; i++) many.Append(i, i + 1, i % 3);
   CEloRatingCUI big(many, Names(players));
-  Command(big, "mm");
+  EXPECT_NE("", Command(big, "covariance"));  // refused
   const CHtmlReportData data = big.ReportData();
   EXPECT_EQ(size_t(players), data.vRow.size());
   EXPECT_TRUE(data.Los.vRow.empty());
-  EXPECT_NE(std::string::npos, data.Los.sNote.find("1501 players"));
+  EXPECT_NE(std::string::npos, data.Los.sNote.find("10001 players"));
 
   CResultSet none;
   CEloRatingCUI empty(none, {});
@@ -314,4 +316,90 @@ TEST(ReportCommand, Errors) {
               Command(cui, "report", "/dev/full"));
     EXPECT_TRUE(cui.CommandFailed());
   }
+}
+
+// The settings of the page and its head line: the title, the players
+// shown, the day (SOURCE_DATE_EPOCH when set), the program, the anchors.
+TEST(ReportCommand, SettingsAndHeadLine) {
+  CResultSet rs = RoundRobin();
+  rs.Append(6, 0, 1);  // a newcomer with one game
+  std::vector<std::string> names = Names(7);
+  CEloRatingCUI cui(rs, names);
+  Command(cui, "mm");
+  EXPECT_EQ("Rating list", cui.ReportData().Summary.sTitle);
+  EXPECT_EQ(7u, cui.ReportData().vRow.size());
+  Command(cui, "title", "  My <list>  ");
+  Command(cui, "mingames", "2");
+  const std::string anchors = testing::TempDir() + "report_anchors.csv";
+  std::ofstream(anchors) << "name,rating,sd\nP3,2800\nP1,2700,40\nP2,2600,0\n";
+  Command(cui, "anchors", anchors.c_str());
+  std::remove(anchors.c_str());
+  setenv("SOURCE_DATE_EPOCH", "86399", 1);
+  const CHtmlReportData data = cui.ReportData();
+  const CHtmlReportSummary& s = data.Summary;
+  EXPECT_EQ("My <list>", s.sTitle);
+  EXPECT_EQ("1970-01-01", s.sDay);
+  EXPECT_EQ(0u, s.sProgram.find("elorate "));
+  EXPECT_GT(s.sProgram.size(), 8u);
+  EXPECT_EQ("2 fixed (P3, P2), 1 loose (P1)", s.sAnchors);
+  EXPECT_EQ("", s.sSource);  // neither files nor typed games
+  EXPECT_EQ(2, s.MinGames);
+  EXPECT_EQ(1, s.LeftOut);
+  ASSERT_EQ(6u, data.vRow.size());
+  for (const CHtmlReportRow& r : data.vRow) EXPECT_NE("P6", r.Row.Name);
+  setenv("SOURCE_DATE_EPOCH", "86400", 1);
+  EXPECT_EQ("1970-01-02", cui.ReportData().Summary.sDay);
+  setenv("SOURCE_DATE_EPOCH", "soon", 1);  // not a number: today
+  EXPECT_NE("1970-01-01", cui.ReportData().Summary.sDay);
+  unsetenv("SOURCE_DATE_EPOCH");
+  Command(cui, "source", "my games");
+  EXPECT_EQ("my games", cui.ReportData().Summary.sSource);
+}
+
+// The page holds each player's games against each opponent, counted here
+// from the games themselves; an opponent the page leaves out is named.
+TEST(ReportCommand, HeadToHeadRowsOfThePlayersShown) {
+  CResultSet rs = RoundRobin();
+  rs.Append(6, 0, 2);  // the newcomer beats P0
+  CEloRatingCUI cui(rs, Names(7));
+  Command(cui, "mm");
+  Command(cui, "mingames", "2");
+  const CHtmlReportData data = cui.ReportData();
+  const CHtmlReportHeadToHead& h2h = data.HeadToHead;
+  ASSERT_EQ(data.vRow.size(), h2h.vvOpponent.size());
+  EXPECT_NE(std::string::npos, h2h.sNote.find("approximate"));
+  bool fNewcomerMet = false;
+  for (size_t k = 0; k < data.vRow.size(); k++) {
+    const int p = data.vRow[k].Row.Player;
+    double previousElo = INFINITY;
+    for (const CHtmlReportOpponent& o : h2h.vvOpponent[k]) {
+      const std::string name =
+          o.Row >= 0 ? data.vRow[size_t(o.Row)].Row.Name : o.Name;
+      const int q = std::stoi(name.substr(1));
+      double games = 0, won = 0, lost = 0;
+      for (unsigned g = 0; g < rs.GetGames(); g++) {
+        const int w = int(rs.GetWhite(g)), b = int(rs.GetBlack(g));
+        if (!((w == p && b == q) || (w == q && b == p))) continue;
+        const int score =
+            w == p ? int(rs.GetResult(g)) : 2 - int(rs.GetResult(g));
+        games++;
+        won += score == 2;
+        lost += score == 0;
+      }
+      SCOPED_TRACE(data.vRow[k].Row.Name + " against " + name);
+      EXPECT_EQ(games, o.Games);
+      EXPECT_EQ(won, o.Won);
+      EXPECT_EQ(lost, o.Lost);
+      EXPECT_EQ(games - won - lost, o.Drawn);
+      EXPECT_EQ(q == 6, o.Row < 0);  // the newcomer is left out
+      fNewcomerMet |= q == 6;
+      const double elo = cui.GetModel().velo[size_t(q)];
+      EXPECT_LE(elo, previousElo);  // the strongest first
+      previousElo = elo;
+      EXPECT_TRUE(std::isfinite(o.Sd) && o.Sd > 0);
+      EXPECT_NEAR(std::erfc(-o.Diff / (o.Sd * std::sqrt(2.0))) / 2, o.Los,
+                  1e-12);
+    }
+  }
+  EXPECT_TRUE(fNewcomerMet);
 }
