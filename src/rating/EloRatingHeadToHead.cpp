@@ -159,8 +159,9 @@ void CEloRatingCUI::PrintHeadToHead(const char* parameters, std::ostream& out) {
   const std::ios::fmtflags flags = out.flags();
   const std::streamsize precision = out.precision();
   const int w = std::max(NameWidth, 4);
-  out << "Player " << p << " (" << vName[size_t(p)] << ") against "
-      << table.vRow.size() << " opponents\n";
+  const size_t opponents = table.vRow.size();
+  out << "Player " << p << " (" << vName[size_t(p)] << ") against " << opponents
+      << (opponents == 1 ? " opponent\n" : " opponents\n");
   WriteHeadToHeadHeading(out, w);
   for (const CHeadToHeadRow& row : table.vRow) WriteHeadToHeadRow(out, w, row);
   out.flags(flags);

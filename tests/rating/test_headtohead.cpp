@@ -309,6 +309,7 @@ TEST_F(HeadToHead, CovarianceOnlyWhileTheModelIsUnchanged) {
       {"mm", "1 1", "intervals"},          {"elostat", "", "intervals"},
       {"confidence", "0.8", "covariance"}, {"scale", "2", "covariance"},
       {"ratings", "", "covariance"},       {"mm", "", "covariance"},
+      {"offset", "2500 1", "covariance"},
   };
   for (const auto& t : tCase) {
     CEloRatingCUI fresh(f.rs, f.names);
@@ -321,7 +322,11 @@ TEST_F(HeadToHead, CovarianceOnlyWhileTheModelIsUnchanged) {
   }
   PreciseCommand(cui, "mm");
   PreciseCommand(cui, "los");
-  EXPECT_EQ("covariance", Table(cui, "compare", "0 1").at(0).at("sd_from"));
+  const Record before = Table(cui, "compare", "0 1").at(0);
+  EXPECT_EQ("covariance", before.at("sd_from"));
+  // The offset moves every displayed rating alike: no difference changes.
+  PreciseCommand(cui, "offset", "2500 1");
+  EXPECT_EQ(before.at("diff"), Table(cui, "compare", "0 1").at(0).at("diff"));
 }
 
 // Two pairs that never met: their ratings cannot be compared, by the
@@ -344,6 +349,9 @@ TEST(HeadToHeadGroups, PlayersOfSeparateGroupsAreNotCompared) {
     const Record met = Table(cui, "compare", "0 1").at(0);
     EXPECT_GT(Number(met, "sd"), 0) << intervals;
   }
+  PreciseCommand(cui, "format", "text");
+  EXPECT_EQ("Player 2 (C) against 1 opponent",
+            Lines(PreciseCommand(cui, "headtohead", "2")).at(0));
 }
 
 }  // namespace
