@@ -79,31 +79,132 @@ void CBradleyTerry::ConvertEloToGamma() const {
   for (int i = GetPlayers(); --i >= 0;) pdGamma[i] = PowerOfTen(velo[i]);
 }
 
+namespace {
+
+// Two doubles worked on together: the compiler makes one instruction of two
+// operations (SSE2 on x86-64), each lane rounded as its own scalar
+// operation would be.
+typedef double CPair2 __attribute__((vector_size(16)));
+
+// The summed counts of an entry of player i, the four terms of the fit: A
+// wins and draws with White, C draws and losses with White, B and D the same
+// with Black (seen from White's side: the opponent's wins and draws, and
+// the opponent's draws and losses).
+struct CEntryTerms {
+  float A, C, B, D;
+};
+
+inline CEntryTerms TermsOf(const CPairCounts& p, int side) {
+  const float* own = p.tCount[side];
+  const float* other = p.tCount[1 - side];
+  return {own[0] + own[1], own[1] + own[2], other[0] + other[1],
+          other[1] + other[2]};
+}
+
+}  // namespace
+
+// The counts summed as the updates use them, in the updates' order.
+void CBradleyTerry::SumFitCounts() {
+  const int n = GetPlayers();
+  vGammaNumerator.assign(size_t(n), 0.0);
+  ThetaWNumerator = 0;
+  ThetaDDraws = 0;
+  for (int i = n; --i >= 0;) {
+    const CPairSlot* slot = crs.Slots(i);
+    double numerator = 0;
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const CPairCounts& p = crs.Pair(slot[k].Pair);
+      const int side = CPairCounts::Side(i, slot[k].Opponent);
+      const float* own = p.tCount[side];
+      const float* other = p.tCount[1 - side];
+      numerator += own[0] + own[1] + other[2] + other[1];
+      ThetaWNumerator += own[0] + own[1];
+      ThetaDDraws += own[1];
+    }
+    vGammaNumerator[size_t(i)] = numerator;
+  }
+}
+
 // One Gauss-Seidel sweep from the last player to the first: opponents with a
-// higher number already have their next strength.
+// higher number already have their next strength. The strengths are
+// updated in place (the previous ones go to pdNextGamma), so that every
+// opponent is read from the same array. The four quotients of an entry are
+// computed two by two; their sum keeps the order of the terms:
+//   A tW / (tW gi + tD gj) + B tD / (tW gj + tD gi)
+//   + C tW tD / (tW tD gi + gj) + D / (gi + tW tD gj).
 void CBradleyTerry::UpdateGammas() {
+  const double tW = thetaW, tD = thetaD, tWD = thetaW * thetaD;
+  const CPair2 ownI = {tW, tWD}, ownJ = {tD, 1};  // A and C denominators
+  const CPair2 otherScale = {tD, 1};              // B and D numerators
+  const CPair2 ownScale = {1, tD};
   for (int i = GetPlayers(); --i >= 0;) {
+    const double gi = pdGamma[i];
+    pdNextGamma[i] = gi;
     if (crs.GetOpponents(i) == 0) {
-      pdNextGamma[i] = NaN;
+      pdGamma[i] = NaN;
       continue;
     }
-    const double gi = pdGamma[i];
-    double numerator = 0;
+    const CPairSlot* slot = crs.Slots(i);
+    const CPair2 vgi = {gi, gi};
     double denominator = 0;
     for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const int j = e.Opponent;
-      const double gj = j > i ? pdNextGamma[j] : pdGamma[j];
-      numerator += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
-      denominator +=
-          (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
-          (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
-          (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
-          (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
+      const int j = slot[k].Opponent;
+      const CEntryTerms t =
+          TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
+      const CPair2 vgj = {pdGamma[j], pdGamma[j]};
+      const CPair2 ownQ = CPair2{t.A, t.C} * CPair2{tW, tW} * ownScale /
+                          (ownI * vgi + ownJ * vgj);
+      const CPair2 otherQ =
+          CPair2{t.B, t.D} * otherScale / (ownJ * vgi + ownI * vgj);
+      denominator += ownQ[0] + otherQ[0] + ownQ[1] + otherQ[1];
     }
-    pdNextGamma[i] = numerator / denominator;
+    pdGamma[i] = vGammaNumerator[size_t(i)] / denominator;
   }
-  std::swap(pdGamma, pdNextGamma);
+}
+
+// A gi / (tW gi + tD gj) + C tD gi / (tW tD gi + gj), over every entry.
+double CBradleyTerry::UpdateThetaW() const {
+  const double tW = thetaW, tD = thetaD, tWD = thetaW * thetaD;
+  const CPair2 ownI = {tW, tWD}, ownJ = {tD, 1}, scale = {1, tD};
+  double denominator = 0;
+  for (int i = GetPlayers(); --i >= 0;) {
+    const CPairSlot* slot = crs.Slots(i);
+    const CPair2 vgi = {pdGamma[i], pdGamma[i]};
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const int j = slot[k].Opponent;
+      const CEntryTerms t =
+          TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
+      const CPair2 vgj = {pdGamma[j], pdGamma[j]};
+      const CPair2 q =
+          CPair2{t.A, t.C} * scale * vgi / (ownI * vgi + ownJ * vgj);
+      denominator += q[0] + q[1];
+    }
+  }
+  return ThetaWNumerator / denominator;
+}
+
+// A gj / (tW gi + tD gj) + C tW gi / (tW tD gi + gj), over every entry.
+double CBradleyTerry::UpdateThetaD() const {
+  const double tW = thetaW, tD = thetaD, tWD = thetaW * thetaD;
+  const CPair2 ownI = {tW, tWD}, ownJ = {tD, 1};
+  double denominator = 0;
+  for (int i = GetPlayers(); --i >= 0;) {
+    const CPairSlot* slot = crs.Slots(i);
+    const double gi = pdGamma[i];
+    const CPair2 vgi = {gi, gi};
+    for (int k = crs.GetOpponents(i); --k >= 0;) {
+      const int j = slot[k].Opponent;
+      const CEntryTerms t =
+          TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
+      const double gj = pdGamma[j];
+      const CPair2 vgj = {gj, gj};
+      const CPair2 q = CPair2{t.A, t.C} * CPair2{gj, tW} * CPair2{1, gi} /
+                       (ownI * vgi + ownJ * vgj);
+      denominator += q[0] + q[1];
+    }
+  }
+  const double c = ThetaDDraws / denominator;
+  return c + std::sqrt(1 + c * c);
 }
 
 void CBradleyTerry::AddMinorizer(int i, double& W, double& D) const {
@@ -112,48 +213,13 @@ void CBradleyTerry::AddMinorizer(int i, double& W, double& D) const {
 
 void CBradleyTerry::AddPairMinorizer(int i, int k, double& W, double& D) const {
   const double gi = pdGamma[i];
-  const CCondensedResult& e = crs.GetResult(i, k);
+  const CCondensedResult e = crs.GetResult(i, k);
   const double gj = pdGamma[e.Opponent];
   W += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
   D += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
        (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
        (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
        (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
-}
-
-double CBradleyTerry::UpdateThetaW() const {
-  double numerator = 0;
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const double gj = pdGamma[e.Opponent];
-      numerator += e.w_ij + e.d_ij;
-      denominator +=
-          (e.w_ij + e.d_ij) * gi / (thetaW * gi + thetaD * gj) +
-          (e.d_ij + e.l_ij) * thetaD * gi / (thetaW * thetaD * gi + gj);
-    }
-  }
-  return numerator / denominator;
-}
-
-double CBradleyTerry::UpdateThetaD() const {
-  double draws = 0;
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const double gj = pdGamma[e.Opponent];
-      draws += e.d_ij;
-      denominator +=
-          (e.w_ij + e.d_ij) * gj / (thetaW * gi + thetaD * gj) +
-          (e.d_ij + e.l_ij) * thetaW * gi / (thetaW * thetaD * gi + gj);
-    }
-  }
-  const double c = draws / denominator;
-  return c + std::sqrt(1 + c * c);
 }
 
 double CBradleyTerry::GetDifference(int n, const double* pd1,
@@ -194,6 +260,7 @@ CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
   thetaW = fThetaW ? 1.0 : PowerOfTen(eloAdvantage);
   thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
   for (int i = n; --i >= 0;) pdGamma[i] = 1.0;
+  SumFitCounts();
 
   // The ratings and parameters change only once the iteration ended: an
   // interrupted fit leaves them as they were.

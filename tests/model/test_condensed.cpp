@@ -28,7 +28,8 @@ void ExpectMirrored(CCondensedResults& crs) {
   for (int i = 0; i < crs.GetPlayers(); i++)
     for (int k = 0; k < crs.GetOpponents(i); k++) {
       const CCondensedResult e = crs.GetResult(i, k);
-      const CCondensedResult& m = crs.FindOpponent(e.Opponent, i);
+      const CCondensedResult m =
+          crs.GetResult(e.Opponent, crs.FindSlot(e.Opponent, i));
       EXPECT_EQ(e.Games, m.Games);
       EXPECT_EQ(e.w_ij, m.w_ji);
       EXPECT_EQ(e.d_ij, m.d_ji);
@@ -69,8 +70,8 @@ TEST(CondensedResults, OneWhiteWinWithPrior) {
   CResultSet rs;
   rs.Append(0, 1, 2);
   CCondensedResults crs(rs);
-  const CCondensedResult& e = crs.GetResult(0, 0);
-  const CCondensedResult& f = crs.GetResult(1, 0);
+  const CCondensedResult e = crs.GetResult(0, 0);
+  const CCondensedResult f = crs.GetResult(1, 0);
   EXPECT_EQ(1, e.Opponent);
   EXPECT_EQ(0, f.Opponent);
   EXPECT_EQ(1, e.Games);
@@ -82,10 +83,10 @@ TEST(CondensedResults, OneWhiteWinWithPrior) {
   EXPECT_EQ(0.0, crs.Score(1));
 
   crs.AddPrior(2);
-  for (const CCondensedResult* p : {&e, &f}) {
-    EXPECT_EQ(1.0f, p->d_ij);
-    EXPECT_EQ(1.0f, p->d_ji);
-    EXPECT_EQ(1, p->Games);
+  for (const CCondensedResult& p : {crs.GetResult(0, 0), crs.GetResult(1, 0)}) {
+    EXPECT_EQ(1.0f, p.d_ij);
+    EXPECT_EQ(1.0f, p.d_ji);
+    EXPECT_EQ(1, p.Games);
   }
   EXPECT_EQ(3.0f, crs.CountGames(0));
   EXPECT_EQ(3.0f, crs.CountGames(1));
@@ -122,7 +123,8 @@ TEST(CondensedResults, GameAgainstHimself) {
   rs.Append(0, 0, 1);
   rs.Append(0, 1, 0);
   CCondensedResults crs(rs);
-  CCondensedResult& self = crs.FindOpponent(0, 0);
+  const int slot = crs.FindSlot(0, 0);
+  const CCondensedResult self = crs.GetResult(0, slot);
   EXPECT_EQ(2, self.Games);
   EXPECT_EQ(1.0f, self.d_ij);
   EXPECT_EQ(1.0f, self.d_ji);
@@ -130,8 +132,8 @@ TEST(CondensedResults, GameAgainstHimself) {
   // Player 0's share is 0.5 * games / 3 per colour, added twice to the
   // self entry.
   crs.AddPrior(2);
-  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ij);
-  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ji);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), crs.GetResult(0, slot).d_ij);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), crs.GetResult(0, slot).d_ji);
 }
 
 // Scrambled round robins of a few players with self-games: the lists, their
@@ -174,10 +176,10 @@ TEST(CondensedResults, PriorAddedAndRemoved) {
     }
 }
 
-TEST(CondensedResultsDeathTest, FindOpponentWithoutSlot) {
+TEST(CondensedResultsDeathTest, FindSlotWithoutEntry) {
   CResultSet rs;
   rs.Append(0, 1, 1);
   rs.Append(2, 2, 1);
   CCondensedResults crs(rs);
-  EXPECT_EXIT(crs.FindOpponent(0, 2), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(crs.FindSlot(0, 2), testing::ExitedWithCode(1), "");
 }
