@@ -94,6 +94,10 @@ struct CEntryTerms {
   float A, C, B, D;
 };
 
+// How many entries ahead a loop asks for the counts it will read: the pairs
+// of a player's lower-numbered opponents lie far apart in memory.
+const int PrefetchDistance = 48;
+
 inline CEntryTerms TermsOf(const CPairCounts& p, int side) {
   const float* own = p.tCount[side];
   const float* other = p.tCount[1 - side];
@@ -149,6 +153,8 @@ void CBradleyTerry::UpdateGammas() {
     double denominator = 0;
     for (int k = crs.GetOpponents(i); --k >= 0;) {
       const int j = slot[k].Opponent;
+      if (k >= PrefetchDistance)
+        __builtin_prefetch(&crs.Pair(slot[k - PrefetchDistance].Pair));
       const CEntryTerms t =
           TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
       const CPair2 vgj = {pdGamma[j], pdGamma[j]};
@@ -172,6 +178,8 @@ double CBradleyTerry::UpdateThetaW() const {
     const CPair2 vgi = {pdGamma[i], pdGamma[i]};
     for (int k = crs.GetOpponents(i); --k >= 0;) {
       const int j = slot[k].Opponent;
+      if (k >= PrefetchDistance)
+        __builtin_prefetch(&crs.Pair(slot[k - PrefetchDistance].Pair));
       const CEntryTerms t =
           TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
       const CPair2 vgj = {pdGamma[j], pdGamma[j]};
@@ -194,6 +202,8 @@ double CBradleyTerry::UpdateThetaD() const {
     const CPair2 vgi = {gi, gi};
     for (int k = crs.GetOpponents(i); --k >= 0;) {
       const int j = slot[k].Opponent;
+      if (k >= PrefetchDistance)
+        __builtin_prefetch(&crs.Pair(slot[k - PrefetchDistance].Pair));
       const CEntryTerms t =
           TermsOf(crs.Pair(slot[k].Pair), CPairCounts::Side(i, j));
       const double gj = pdGamma[j];

@@ -20,7 +20,7 @@ class CResultSet;
 // floats, see CCondensedResult). Seen from player i of the pair, his own
 // White games are tCount[Side(i, opponent)]. A player's games against
 // himself are a pair of their own.
-struct CPairCounts {
+struct alignas(32) CPairCounts {
   float tCount[2][3];
   int Games;
 
