@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <cstring>
 
 #include "base/FatalError.h"
 #include "results/CResultSet.h"
@@ -15,19 +15,8 @@ namespace {
 // opponent above the code's three bits.
 enum { BlackSide = 4, CodeBits = 3 };
 
-// Adds one game to the pair, seen from its lower-numbered player.
-void AddSide(CPairCounts& p, unsigned code) {
-  p.Games++;
-  const int white = code >= BlackSide;  // 1: the other player had White
-  switch (code & (BlackSide - 1)) {
-    case 2: p.tCount[white][0]++; break;
-    case 1: p.tCount[white][1]++; break;
-    default: p.tCount[white][2]++; break;
-  }
-}
-
 // The game sides of a range of players, each player's latest game first:
-// the sides of player lo + r are vSide[vStart[r]] to vSide[vStart[r + 1]].
+// the sides of player First + r are vSide[vStart[r]] to vSide[vStart[r + 1]].
 struct CSideLists {
   int First = 0, End = 0;
   std::vector<size_t> vStart;
@@ -76,11 +65,57 @@ std::vector<int> PlayerRanges(const std::vector<size_t>& vSides) {
   return vBound;
 }
 
+// A count as the single-precision count incremented game by game would be:
+// exact up to 2^24, where adding one no longer changes it.
+float FloatCount(uint32_t n) {
+  return float(std::min<uint32_t>(n, uint32_t(1) << 24));
+}
+
+// A draw count plus two shares, each sum rounded to single precision. Kept
+// out of line: GCC 12 at -O2 fuses the updates of the two adjacent draw
+// counts into one vector of doubles and then drops the rounding between
+// the two additions.
+__attribute__((noinline)) void AddShares(float& count, double first,
+                                         double second) {
+  count = float(count + first);
+  count = float(count + second);
+}
+
 }  // namespace
 
 CCondensedResults::CCondensedResults(const CResultSet& rs)
     : Players(int(rs.GetPlayers())), vFirst(size_t(Players) + 1, 0) {
   Build(rs);
+}
+
+uint32_t CCondensedResults::WideIndex(const CCompactEntry& e) {
+  uint32_t index;
+  std::memcpy(&index, &e.tReal[0][1], sizeof index);
+  return index;
+}
+
+// Small counts go into the entry; others apart, the entry numbering them.
+void CCondensedResults::SetCounts(CCompactEntry& e,
+                                  const uint32_t (&count)[2][3], int games) {
+  bool small = true;
+  for (int c = 0; c < 2; c++)
+    for (int r = 0; r < 3; r++) small &= count[c][r] < CCompactEntry::Wide;
+  e.d_ij = FloatCount(count[0][CCompactEntry::Draws]);
+  e.d_ji = FloatCount(count[1][CCompactEntry::Draws]);
+  if (small) {
+    for (int c = 0; c < 2; c++)
+      for (int r = 0; r < 3; r++) e.tReal[c][r] = uint8_t(count[c][r]);
+    return;
+  }
+  FATAL(vWide.size() >= UINT32_MAX);
+  CWideCounts w{};
+  for (int c = 0; c < 2; c++)
+    for (int r = 0; r < 3; r++) w.tReal[c][r] = FloatCount(count[c][r]);
+  w.Games = games;
+  const uint32_t index = uint32_t(vWide.size());
+  vWide.push_back(w);
+  e.tReal[0][0] = CCompactEntry::Wide;
+  std::memcpy(&e.tReal[0][1], &index, sizeof index);
 }
 
 // The entries are the ones a scan of the games from the last to the first
@@ -89,13 +124,8 @@ CCondensedResults::CCondensedResults(const CResultSet& rs)
 // down, in the order of the pair's most recent game. The games are sorted by
 // player (latest first), a range of players at a time, so that each
 // player's list is built from its own games alone, with a marker array
-// instead of scans; a first round counts the entries and the pairs, a
-// second one fills them.
-//
-// Pairs are numbered player after player, each player's pairs with himself
-// and higher-numbered opponents by increasing opponent. A player meets the
-// lower-numbered players' pairs in that same order, since players are taken
-// by increasing number: each lower player's next pair is his.
+// instead of scans; a first round counts the entries, a second one fills
+// them.
 void CCondensedResults::Build(const CResultSet& rs) {
   FATAL(uint64_t(Players) >= (uint64_t(1) << (32 - CodeBits)));
   std::vector<size_t> vSides(size_t(Players), 0);
@@ -109,117 +139,122 @@ void CCondensedResults::Build(const CResultSet& rs) {
     if (lists.First != vBound[r] || lists.End != vBound[r + 1])
       CollectSides(rs, vSides, vBound[r], vBound[r + 1], lists);
   };
+  auto sides = [&](int i, size_t& begin, size_t& end) {
+    begin = lists.vStart[size_t(i - lists.First)];
+    end = lists.vStart[size_t(i - lists.First) + 1];
+  };
 
   std::vector<int> vMark(size_t(Players), -1);
-  size_t pairs = 0;
   for (size_t r = 0; r + 1 < vBound.size(); r++) {
     collect(r);
     for (int i = lists.First; i < lists.End; i++) {
-      int count = 0;
-      for (size_t s = lists.vStart[size_t(i - lists.First)];
-           s < lists.vStart[size_t(i - lists.First) + 1]; s++) {
+      size_t begin, end, count = 0;
+      sides(i, begin, end);
+      for (size_t s = begin; s < end; s++) {
         const int j = int(lists.vSide[s] >> CodeBits);
         if (vMark[size_t(j)] != i) {
           vMark[size_t(j)] = i;
           count++;
-          pairs += j >= i;
         }
       }
-      vFirst[size_t(i) + 1] = vFirst[size_t(i)] + size_t(count);
+      vFirst[size_t(i) + 1] = vFirst[size_t(i)] + count;
     }
   }
-  FATAL(pairs > UINT32_MAX);
-  vSlot.resize(vFirst.back());
-  vPair.assign(pairs, CPairCounts{});
+  vEntry.resize(vFirst.back());
 
   std::fill(vMark.begin(), vMark.end(), -1);
   std::vector<int> vSlotOf(size_t(Players), -1);
-  std::vector<uint32_t> vNextPair(size_t(Players), 0);
-  std::vector<std::pair<int, int>> vHigher;  // opponent, slot
-  uint32_t nextPair = 0;
+  struct CCounts {
+    uint32_t tCount[2][3];
+    int Games;
+  };
+  std::vector<CCounts> vCounts;
   for (size_t r = 0; r + 1 < vBound.size(); r++) {
     collect(r);
     for (int i = lists.First; i < lists.End; i++) {
-      const size_t begin = lists.vStart[size_t(i - lists.First)];
-      const size_t end = lists.vStart[size_t(i - lists.First) + 1];
-      CPairSlot* slot = vSlot.data() + vFirst[size_t(i)];
+      size_t begin, end;
+      sides(i, begin, end);
+      CCompactEntry* entry = vEntry.data() + vFirst[size_t(i)];
       int free = GetOpponents(i);
-      vHigher.clear();
+      vCounts.assign(size_t(free), CCounts{});
       for (size_t s = begin; s < end; s++) {
         const int j = int(lists.vSide[s] >> CodeBits);
-        if (vMark[size_t(j)] == i) continue;
-        vMark[size_t(j)] = i;
-        vSlotOf[size_t(j)] = --free;
-        slot[free].Opponent = j;
-        if (j < i)
-          slot[free].Pair = vNextPair[size_t(j)]++;
-        else
-          vHigher.push_back({j, free});
+        if (vMark[size_t(j)] != i) {
+          vMark[size_t(j)] = i;
+          vSlotOf[size_t(j)] = --free;
+          entry[free].Opponent = j;
+        }
+        const unsigned code = lists.vSide[s] & ((1u << CodeBits) - 1);
+        CCounts& c = vCounts[size_t(vSlotOf[size_t(j)])];
+        c.Games++;
+        c.tCount[code >= BlackSide][2 - (code & (BlackSide - 1))]++;
       }
-      std::sort(vHigher.begin(), vHigher.end());
-      for (const auto& h : vHigher) slot[h.second].Pair = nextPair++;
-      vNextPair[size_t(i)] = nextPair - uint32_t(vHigher.size());
-      if (!vHigher.empty() && vHigher.front().first == i)
-        vNextPair[size_t(i)]++;
-
-      // Each game is counted by the pair's lower-numbered player.
-      for (size_t s = begin; s < end; s++) {
-        const int j = int(lists.vSide[s] >> CodeBits);
-        if (j >= i)
-          AddSide(vPair[slot[vSlotOf[size_t(j)]].Pair],
-                  lists.vSide[s] & ((1u << CodeBits) - 1));
-      }
+      for (int k = 0; k < GetOpponents(i); k++)
+        SetCounts(entry[k], vCounts[size_t(k)].tCount,
+                  vCounts[size_t(k)].Games);
     }
   }
 }
 
-CCondensedResult CCondensedResults::GetResult(int i, int k) const {
-  const CPairSlot& s = Slots(i)[k];
-  const CPairCounts& p = vPair[s.Pair];
-  const int own = CPairCounts::Side(i, s.Opponent);
-  const float* w = p.tCount[own];
-  const float* b = p.tCount[1 - own];
-  return {s.Opponent, p.Games, w[0], w[1], w[2], b[0], b[1], b[2]};
+int CCondensedResults::Games(const CCompactEntry& e) const {
+  if (e.tReal[0][0] == CCompactEntry::Wide) return vWide[WideIndex(e)].Games;
+  int games = 0;
+  for (int c = 0; c < 2; c++)
+    for (int r = 0; r < 3; r++) games += e.tReal[c][r];
+  return games;
 }
 
+CCondensedResult CCondensedResults::GetResult(int i, int k) const {
+  const CCompactEntry& e = Entries(i)[k];
+  float real[2][3];
+  RealCounts(e, real);
+  return {e.Opponent, Games(e),   real[0][0], e.d_ij,
+          real[0][2], real[1][0], e.d_ji,     real[1][2]};
+}
+
+// The entry keeps the counts apart, as given: its real games are e.Games,
+// and its draws, prior included, are also its real ones.
 void CCondensedResults::SetResult(int i, int k, const CCondensedResult& e) {
-  const CPairSlot& s = Slots(i)[k];
-  CPairCounts& p = vPair[s.Pair];
-  const int own = CPairCounts::Side(i, s.Opponent);
-  float* w = p.tCount[own];
-  float* b = p.tCount[1 - own];
-  w[0] = e.w_ij, w[1] = e.d_ij, w[2] = e.l_ij;
-  b[0] = e.w_ji, b[1] = e.d_ji, b[2] = e.l_ji;
-  p.Games = e.Games;
+  CCompactEntry& entry = vEntry[vFirst[size_t(i)] + size_t(k)];
+  FATAL(vWide.size() >= UINT32_MAX);
+  const uint32_t index = uint32_t(vWide.size());
+  vWide.push_back(
+      {{{e.w_ij, e.d_ij, e.l_ij}, {e.w_ji, e.d_ji, e.l_ji}}, e.Games});
+  entry.tReal[0][0] = CCompactEntry::Wide;
+  std::memcpy(&entry.tReal[0][1], &index, sizeof index);
+  entry.d_ij = e.d_ij;
+  entry.d_ji = e.d_ji;
 }
 
 int CCondensedResults::FindSlot(int player, int opponent) const {
   for (int k = GetOpponents(player); --k >= 0;)
-    if (Slots(player)[k].Opponent == opponent) return k;
+    if (Entries(player)[k].Opponent == opponent) return k;
   FATAL(1);
   return 0;  // not reached
 }
 
 // Each player i spreads prior/2 virtual draws over its entries in
 // proportion to the real games, t = prior/4 * Games / (i's real games) on
-// each colour, booked in the pair's counts seen from both players. Every
-// draw count first receives the share of the higher-numbered player of the
-// pair, then that of the lower one, in single precision.
+// each colour, and books the same amount in the opponent's mirror entry.
+// Players are taken from the last to the first, so every draw count first
+// receives the share of the higher-numbered player of the pair, then that
+// of the lower one; applying both shares per entry in that order gives the
+// same single-precision sums without looking up the mirror entries.
 void CCondensedResults::AddPrior(float prior) {
   const double q = prior * 0.25;
   std::vector<int> vTrue(static_cast<size_t>(Players));
   for (int i = 0; i < Players; i++) vTrue[size_t(i)] = CountTrueGames(i);
-  for (int i = 0; i < Players; i++)
+  for (int i = Players; --i >= 0;)
     for (int k = GetOpponents(i); --k >= 0;) {
-      const CPairSlot& s = Slots(i)[k];
-      if (s.Opponent < i) continue;  // the lower player's pair
-      CPairCounts& p = vPair[s.Pair];
-      const double first = q * p.Games / vTrue[size_t(s.Opponent)];
-      const double second = q * p.Games / vTrue[size_t(i)];
-      for (float* count : {&p.tCount[0][1], &p.tCount[1][1]}) {
-        *count += first;
-        *count += second;
-      }
+      CCompactEntry& e = vEntry[vFirst[size_t(i)] + size_t(k)];
+      const int j = e.Opponent;
+      const int games = Games(e);
+      const double own = q * games / vTrue[size_t(i)];
+      const double other = q * games / vTrue[size_t(j)];
+      const double first = j <= i ? own : other;
+      const double second = j < i ? other : own;
+      AddShares(e.d_ij, first, second);
+      AddShares(e.d_ji, first, second);
     }
 }
 
@@ -235,7 +270,7 @@ float CCondensedResults::CountGames(int player) const {
 float CCondensedResults::CountDraws(int player) const {
   double sum = 0;
   for (int k = GetOpponents(player); --k >= 0;) {
-    const CCondensedResult e = GetResult(player, k);
+    const CCompactEntry& e = Entries(player)[k];
     sum += e.d_ij + e.d_ji;
   }
   return float(sum);
@@ -244,7 +279,7 @@ float CCondensedResults::CountDraws(int player) const {
 int CCondensedResults::CountTrueGames(int player) const {
   int sum = 0;
   for (int k = GetOpponents(player); --k >= 0;)
-    sum += vPair[Slots(player)[k].Pair].Games;
+    sum += Games(Entries(player)[k]);
   return sum;
 }
 
@@ -262,39 +297,47 @@ double CCondensedResults::AverageOpponent(int player,
   double sum = 0;
   int games = 0;
   for (int k = GetOpponents(player); --k >= 0;) {
-    const CPairSlot& s = Slots(player)[k];
-    const int g = vPair[s.Pair].Games;
-    sum += g * pdElo[s.Opponent];
+    const CCompactEntry& e = Entries(player)[k];
+    const int g = Games(e);
+    sum += g * pdElo[e.Opponent];
     games += g;
   }
   return games > 0 ? sum / games : 0;
 }
 
-float CCondensedResults::RealDraws(const CCondensedResult& e) {
-  return float(double(e.Games) - e.w_ij - e.l_ij - e.w_ji - e.l_ji);
+// The real games' statistics are those of the counts without the prior,
+// summed the same way.
+float CCondensedResults::RealGames(int player, int k) const {
+  float real[2][3];
+  RealCounts(Entries(player)[k], real);
+  return real[0][0] + real[0][1] + real[0][2] + real[1][0] + real[1][1] +
+         real[1][2];
 }
 
-double CCondensedResults::RealPoints(const CCondensedResult& e) {
-  return e.w_ij + e.l_ji + RealDraws(e) / 2;
+double CCondensedResults::RealPoints(int player, int k) const {
+  float real[2][3];
+  RealCounts(Entries(player)[k], real);
+  return real[0][0] + real[1][2] + 0.5f * (real[0][1] + real[1][1]);
 }
 
 float CCondensedResults::CountRealGames(int player) const {
   double sum = 0;
-  for (int k = GetOpponents(player); --k >= 0;)
-    sum += float(vPair[Slots(player)[k].Pair].Games);
+  for (int k = GetOpponents(player); --k >= 0;) sum += RealGames(player, k);
   return float(sum);
 }
 
 float CCondensedResults::CountRealDraws(int player) const {
   double sum = 0;
-  for (int k = GetOpponents(player); --k >= 0;)
-    sum += RealDraws(GetResult(player, k));
+  for (int k = GetOpponents(player); --k >= 0;) {
+    float real[2][3];
+    RealCounts(Entries(player)[k], real);
+    sum += real[0][1] + real[1][1];
+  }
   return float(sum);
 }
 
 double CCondensedResults::RealScore(int player) const {
   double sum = 0;
-  for (int k = GetOpponents(player); --k >= 0;)
-    sum += RealPoints(GetResult(player, k));
+  for (int k = GetOpponents(player); --k >= 0;) sum += RealPoints(player, k);
   return sum;
 }

@@ -1,9 +1,10 @@
 // Games condensed per pair of players: each player's list of opponents with
 // the result counts by colour, optionally carrying virtual draws (the prior).
 //
-// The counts of a pair are kept once, seen from its lower-numbered player,
-// and each player's list only names the opponent and the pair: both players
-// of a pair read the same counts, mirrored for the higher-numbered one.
+// An entry is 20 bytes: the opponent, the two draw counts in single
+// precision (they carry the prior's fractional draws) and the real games as
+// six small counts. An entry whose counts do not fit keeps them apart, as
+// floats built exactly as the small counts would be.
 #ifndef ELORATE_CCONDENSEDRESULTS_H
 #define ELORATE_CCONDENSEDRESULTS_H
 
@@ -15,22 +16,23 @@
 
 class CResultSet;
 
-// The counts of a pair: tCount[0] when its lower-numbered player had White,
-// tCount[1] when the other one had, each White's wins, draws and losses (as
-// floats, see CCondensedResult). Seen from player i of the pair, his own
-// White games are tCount[Side(i, opponent)]. A player's games against
-// himself are a pair of their own.
-struct alignas(32) CPairCounts {
-  float tCount[2][3];
-  int Games;
+// One entry of a player's list, seen from him (_ij: he had White). Draws
+// are the real ones in tReal, with the prior in d_ij and d_ji.
+struct CCompactEntry {
+  enum { Wins, Draws, Losses };
+  static constexpr uint8_t Wide = 255;  // tReal[0][0]: the counts are apart
 
-  static int Side(int player, int opponent) { return opponent < player; }
+  int Opponent;
+  float d_ij, d_ji;
+  // Real games by colour of the owner (0: White) and result seen from
+  // White; for a wide entry, the other five bytes number its counts.
+  uint8_t tReal[2][3];
 };
 
-// One entry of a player's list: the opponent and the pair's counts.
-struct CPairSlot {
-  int Opponent;
-  uint32_t Pair;
+// The real counts of a wide entry, and its real games.
+struct CWideCounts {
+  float tReal[2][3];
+  int Games;
 };
 
 class CCondensedResults {
@@ -41,21 +43,35 @@ class CCondensedResults {
 
   int GetPlayers() const { return Players; }
   int GetOpponents(int i) const { return int(vFirst[i + 1] - vFirst[i]); }
-  int GetOpponent(int i, int k) const { return Slots(i)[k].Opponent; }
+  int GetOpponent(int i, int k) const { return Entries(i)[k].Opponent; }
   // Entry k of player i, seen from i.
   CCondensedResult GetResult(int i, int k) const;
-  // Sets the counts of entry k of player i (seen from i, Opponent ignored):
-  // the opponent's mirror entry changes with them.
+  // Sets the counts of entry k of player i, seen from i (Opponent is kept).
   void SetResult(int i, int k, const CCondensedResult& counts);
   // The entry of player for opponent; ends the process when the list does
   // not hold it.
   int FindSlot(int player, int opponent) const;
 
-  // The raw layout, for the loops of the fit: player i's slots, and the
-  // counts they point to (seen from the lower-numbered player of the pair).
-  const CPairSlot* Slots(int i) const { return vSlot.data() + vFirst[i]; }
-  const CPairCounts& Pair(uint32_t p) const { return vPair[p]; }
-  size_t GetEntries() const { return vSlot.size(); }
+  // The raw layout, for the loops of the fit: player i's entries, where
+  // they start among all players' (i = GetPlayers(): the number of
+  // entries), and their real counts as floats: White's wins, draws and
+  // losses with the owner as White (row 0) and as Black (row 1).
+  const CCompactEntry* Entries(int i) const {
+    return vEntry.data() + vFirst[i];
+  }
+  size_t FirstEntry(int i) const { return vFirst[i]; }
+  size_t GetEntries() const { return vEntry.size(); }
+  // The real counts of an entry as floats, laid out as tReal.
+  void RealCounts(const CCompactEntry& e, float (&real)[2][3]) const {
+    if (e.tReal[0][0] == CCompactEntry::Wide) {
+      const CWideCounts& w = vWide[WideIndex(e)];
+      for (int c = 0; c < 2; c++)
+        for (int r = 0; r < 3; r++) real[c][r] = w.tReal[c][r];
+      return;
+    }
+    for (int c = 0; c < 2; c++)
+      for (int r = 0; r < 3; r++) real[c][r] = e.tReal[c][r];
+  }
 
   // Adds prior virtual draws per player on average (negative: removes them).
   void AddPrior(float prior);
@@ -67,22 +83,23 @@ class CCondensedResults {
   // Mean of pdElo over the opponents, weighted by real games; 0 without.
   double AverageOpponent(int player, const double* pdElo) const;
 
-  // The same statistics of the real games alone, virtual draws left out
-  // (the draws of an entry are its real games less its wins and losses).
+  // The same statistics of the real games alone, virtual draws left out.
   float CountRealGames(int player) const;
   float CountRealDraws(int player) const;
   double RealScore(int player) const;
-  static float RealDraws(const CCondensedResult& e);
-  static double RealPoints(const CCondensedResult& e);  // the owner's
+  float RealGames(int player, int k) const;    // of one entry
+  double RealPoints(int player, int k) const;  // the owner's
 
  private:
   int Players;
-  std::vector<size_t> vFirst;  // player i's slots: vFirst[i] to vFirst[i + 1]
-  std::vector<CPairSlot> vSlot;
-  std::vector<CPairCounts> vPair;
+  std::vector<size_t> vFirst;  // player i's entries: vFirst[i] to vFirst[i + 1]
+  std::vector<CCompactEntry> vEntry;
+  std::vector<CWideCounts> vWide;
 
   void Build(const CResultSet& rs);
-  void NumberPairs();
+  int Games(const CCompactEntry& e) const;
+  static uint32_t WideIndex(const CCompactEntry& e);
+  void SetCounts(CCompactEntry& e, const uint32_t (&count)[2][3], int games);
 };
 
 #endif

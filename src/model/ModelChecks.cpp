@@ -240,8 +240,8 @@ CPairStatistics PairStatistics(const CResultSet& rs,
   // Games between the two imply both entries; checked all the same, since a
   // missing one would end the process.
   if (!HasEntry(withPrior, i, j) || !HasEntry(withPrior, j, i)) return result;
-  // One pair of counts, seen from either player.
   crs.SetResult(0, crs.FindSlot(0, 1), EntryOf(withPrior, i, j));
+  crs.SetResult(1, crs.FindSlot(1, 0), EntryOf(withPrior, j, i));
 
   CBradleyTerry bt(crs);
   bt.eloAdvantage = model.eloAdvantage;

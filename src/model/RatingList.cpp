@@ -82,17 +82,16 @@ std::vector<CPlayerRecord> PlayerRecords(const CRatingListSource& source,
     record.Games = crs.CountRealGames(p);
     record.Points = crs.RealScore(p);
 
-    std::vector<CCondensedResult> vEntry;
-    for (int k = 0; k < crs.GetOpponents(p); k++)
-      vEntry.push_back(crs.GetResult(p, k));
-    std::sort(vEntry.begin(), vEntry.end(),
-              [&](const CCondensedResult& a, const CCondensedResult& b) {
+    for (int k = 0; k < crs.GetOpponents(p); k++) {
+      const int j = crs.GetOpponent(p, k);
+      record.vOpponent.push_back({j, source.vName[size_t(j)],
+                                  source.Displayed(j), crs.RealGames(p, k),
+                                  crs.RealPoints(p, k)});
+    }
+    std::sort(record.vOpponent.begin(), record.vOpponent.end(),
+              [&](const COpponentRecord& a, const COpponentRecord& b) {
                 return higher(a.Opponent, b.Opponent);
               });
-    for (const CCondensedResult& e : vEntry)
-      record.vOpponent.push_back({e.Opponent, source.vName[size_t(e.Opponent)],
-                                  source.Displayed(e.Opponent), float(e.Games),
-                                  CCondensedResults::RealPoints(e)});
     records.push_back(std::move(record));
   }
   return records;
