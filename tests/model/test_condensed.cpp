@@ -24,6 +24,19 @@ CResultSet RandomSet(unsigned seed, int players, int games) {
   return rs;
 }
 
+// A random set with one pair that met hundreds of times, and a player who
+// played himself hundreds of times: counts too large for an entry's bytes.
+CResultSet HeavySet(unsigned seed) {
+  CResultSet rs = RandomSet(seed, 6, 150);
+  for (int g = 0; g < 700; g++) {
+    rs.Append(1, 2, g % 5 == 0 ? 1 : 2);
+    if (g % 2 == 0) rs.Append(2, 1, unsigned(g % 3));
+    if (g % 2 == 1) rs.Append(4, 4, 1);
+  }
+  rs.Append(0, 1, 0);
+  return rs;
+}
+
 void ExpectMirrored(CCondensedResults& crs) {
   for (int i = 0; i < crs.GetPlayers(); i++)
     for (int k = 0; k < crs.GetOpponents(i); k++) {
@@ -152,6 +165,45 @@ TEST(CondensedResults, SameAsScanningEveryGame) {
       ExpectSameLists(naive, crs);
     }
     ExpectMirrored(crs);
+  }
+}
+
+TEST(CondensedResults, LargeCountsSameAsScanningEveryGame) {
+  for (unsigned seed : {1u, 2u}) {
+    CResultSet rs = HeavySet(seed);
+    CPlainLists naive(rs);
+    CCondensedResults crs(rs);
+    ExpectSameLists(naive, crs);
+    for (float prior : {2.0f, -2.0f, 0.5f}) {
+      naive.AddPrior(prior);
+      crs.AddPrior(prior);
+      ExpectSameLists(naive, crs);
+    }
+    ExpectMirrored(crs);
+  }
+}
+
+// The real games' statistics of results carrying a prior are those of the
+// same games condensed without it, for small and large counts.
+TEST(CondensedResults, RealStatisticsLeaveThePriorOut) {
+  for (const CResultSet& rs : {RandomSet(3, 9, 200), HeavySet(4)}) {
+    const CCondensedResults plain(rs);
+    CCondensedResults crs(rs);
+    crs.AddPrior(2);
+    crs.AddPrior(0.7f);
+    for (int i = 0; i < crs.GetPlayers(); i++) {
+      EXPECT_EQ(plain.CountGames(i), crs.CountRealGames(i)) << i;
+      EXPECT_EQ(plain.CountDraws(i), crs.CountRealDraws(i)) << i;
+      EXPECT_EQ(plain.Score(i), crs.RealScore(i)) << i;
+      EXPECT_NE(plain.CountGames(i), crs.CountGames(i)) << i;
+      for (int k = 0; k < crs.GetOpponents(i); k++) {
+        const CCondensedResult e = plain.GetResult(i, k);
+        EXPECT_EQ(e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji,
+                  crs.RealGames(i, k));
+        EXPECT_EQ(e.w_ij + e.l_ji + (e.d_ij + e.d_ji) / 2,
+                  crs.RealPoints(i, k));
+      }
+    }
   }
 }
 
