@@ -72,9 +72,9 @@ float FloatCount(uint32_t n) {
 }
 
 // A draw count plus two shares, each sum rounded to single precision. Kept
-// out of line: GCC 12 at -O2 fuses the updates of the two adjacent draw
-// counts into one vector of doubles and then drops the rounding between
-// the two additions.
+// out of line: inlined, GCC 12 at -O2 updates the two adjacent draw counts
+// of an entry together in double precision and rounds only once, after
+// both additions, which changes the last bit of some counts.
 __attribute__((noinline)) void AddShares(float& count, double first,
                                          double second) {
   count = float(count + first);

@@ -29,6 +29,8 @@ struct CCompactEntry {
   uint8_t tReal[2][3];
 };
 
+static_assert(sizeof(CCompactEntry) == 20, "an entry fills 20 bytes");
+
 // The real counts of a wide entry, and its real games.
 struct CWideCounts {
   float tReal[2][3];
