@@ -37,6 +37,17 @@ struct CWideCounts {
   int Games;
 };
 
+// Every byte as a float: a look-up is one load, where a conversion takes
+// three instructions in the fit's loops.
+struct CByteFloats {
+  float t[256];
+  constexpr CByteFloats() : t() {
+    for (int b = 0; b < 256; b++) t[b] = float(b);
+  }
+  constexpr float operator[](uint8_t b) const { return t[b]; }
+};
+inline constexpr CByteFloats tByteFloat{};
+
 class CCondensedResults {
  public:
   explicit CCondensedResults(const CResultSet& rs);
@@ -72,7 +83,7 @@ class CCondensedResults {
       return;
     }
     for (int c = 0; c < 2; c++)
-      for (int r = 0; r < 3; r++) real[c][r] = e.tReal[c][r];
+      for (int r = 0; r < 3; r++) real[c][r] = tByteFloat[e.tReal[c][r]];
   }
 
   // Adds prior virtual draws per player on average (negative: removes them).
