@@ -3,8 +3,8 @@
 //
 // An entry is 20 bytes: the opponent, the two draw counts in single
 // precision (they carry the prior's fractional draws) and the real games as
-// six small counts. An entry whose counts do not fit keeps them apart, as
-// floats built exactly as the small counts would be.
+// six one-byte counts. An entry with a count of 255 or more keeps its counts
+// apart, as floats equal to single-precision counts added up game by game.
 #ifndef ELORATE_CCONDENSEDRESULTS_H
 #define ELORATE_CCONDENSEDRESULTS_H
 
@@ -25,7 +25,7 @@ struct CCompactEntry {
   int Opponent;
   float d_ij, d_ji;
   // Real games by colour of the owner (0: White) and result seen from
-  // White; for a wide entry, the other five bytes number its counts.
+  // White; for a wide entry, the next four bytes number its counts.
   uint8_t tReal[2][3];
 };
 
