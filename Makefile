@@ -30,14 +30,15 @@ ifeq ($(FULL),)
 BENCH_MODEL = 50000 500 300
 BENCH_INTERVALS = 40 200 400
 BENCH_SIMULATE = 5000
-BENCH_ROAD = --games 50000 --tcec $(TCEC)
+BENCH_ROAD = --games 50000 --generated 200000 2000 --tcec $(TCEC)
 BENCH_MAINTENANCE = --games 100000 --benchmark_min_time=0.05
 BENCH_PGN = --size 32 --runs 1 --split 60 --xz-level 1 --name-games 200000 --name-players 20000
 else
 BENCH_MODEL =
 BENCH_INTERVALS =
 BENCH_SIMULATE =
-BENCH_ROAD = --games 100000 --games 1000000 --tcec $(TCEC)
+BENCH_ROAD = --games 100000 --games 1000000 --generated 10000000 10000 \
+             --tcec $(TCEC)
 BENCH_MAINTENANCE =
 BENCH_PGN = --tcec $(TCEC)
 endif

@@ -40,15 +40,24 @@ void Fit(unsigned games, int players) {
             << " entries), prior " << prior << " s\n";
 
   CBradleyTerry bt(crs);
+  // The time of one iteration over one entry, the measure of the sweeps.
+  auto perEntry = [&](double seconds, const CFitOutcome& outcome) {
+    return std::to_string(outcome.Iterations) + " iterations, " +
+           std::to_string(seconds / outcome.Iterations / double(entries) *
+                          1e9) +
+           " ns per entry and iteration";
+  };
   start = std::chrono::steady_clock::now();
-  bt.MinorizationMaximization(0, 0, 1e-5);
-  std::cout << "mm fixed advantage and draw Elo " << SecondsSince(start)
-            << " s\n";
+  CFitOutcome outcome = bt.MinorizationMaximization(0, 0, 1e-5);
+  double seconds = SecondsSince(start);
+  std::cout << "mm fixed advantage and draw Elo " << seconds << " s ("
+            << perEntry(seconds, outcome) << ")\n";
   start = std::chrono::steady_clock::now();
-  bt.MinorizationMaximization(1, 1, 1e-5);
-  std::cout << "mm fitted advantage and draw Elo " << SecondsSince(start)
-            << " s: advantage " << bt.eloAdvantage << ", draw Elo "
-            << bt.eloDraw << "\n";
+  outcome = bt.MinorizationMaximization(1, 1, 1e-5);
+  seconds = SecondsSince(start);
+  std::cout << "mm fitted advantage and draw Elo " << seconds << " s ("
+            << perEntry(seconds, outcome) << "): advantage " << bt.eloAdvantage
+            << ", draw Elo " << bt.eloDraw << "\n";
   std::vector<double> variance(players);
   start = std::chrono::steady_clock::now();
   bt.GetVariance(variance.data());

@@ -4,7 +4,10 @@
 // (or on the files given on the command line, e.g. real tournament files).
 // The generated files go to the temporary folder ($TMPDIR, else /tmp).
 //
-//   bench_road [--games N]... [--tcec DIR] [FILE.pgn]...
+//   bench_road [--games N]... [--generated N P]... [--tcec DIR] [FILE.pgn]...
+//
+// --generated N P: a road of N games among P players generated in memory
+// (a big list without its text: generate, elo, mm 1 1, ratings).
 //
 // Each step runs the same command a user types, on the interfaces the
 // program builds. After each step the wall time and the peak resident
@@ -28,6 +31,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -115,29 +119,13 @@ class CStep {
   std::chrono::steady_clock::time_point Start;
 };
 
-// label names the files in the first line: the files themselves by default.
-void RunRoad(const std::vector<std::string>& files,
-             const std::string& label = "") {
-  CResultSet rs;
-  std::vector<std::string> names;
-  CResultSetCUI root(rs, names);
+// elo, mm 1 1 and ratings on the games loaded, timed from start; the
+// signature line ends the road.
+void RateGames(CResultSet& rs, std::vector<std::string>& names,
+               CResultSetCUI& root,
+               std::chrono::steady_clock::time_point start) {
   std::istringstream noInput;
   std::ofstream devNull("/dev/null");
-  std::cout << "road on";
-  if (!label.empty())
-    std::cout << " " << label;
-  else
-    for (const std::string& f : files) std::cout << " " << f;
-  std::cout << "\n";
-  std::cout.flush();
-  auto start = std::chrono::steady_clock::now();
-  {
-    CStep step("readpgn");
-    std::streambuf* stderrBuffer = std::cerr.rdbuf(devNull.rdbuf());
-    for (const std::string& f : files)
-      root.ProcessCommand("readpgn", f.c_str(), noInput, devNull);
-    std::cerr.rdbuf(stderrBuffer);
-  }
   std::cout << "  " << rs.GetGames() << " games, " << names.size()
             << " players\n";
   CEloRatingCUI* elo;
@@ -165,6 +153,51 @@ void RunRoad(const std::vector<std::string>& files,
                  CChecksum().Add(WithoutTimes(ratings.str())).Hex());
 }
 
+// label names the files in the first line: the files themselves by default.
+void RunRoad(const std::vector<std::string>& files,
+             const std::string& label = "") {
+  CResultSet rs;
+  std::vector<std::string> names;
+  CResultSetCUI root(rs, names);
+  std::istringstream noInput;
+  std::ofstream devNull("/dev/null");
+  std::cout << "road on";
+  if (!label.empty())
+    std::cout << " " << label;
+  else
+    for (const std::string& f : files) std::cout << " " << f;
+  std::cout << "\n";
+  std::cout.flush();
+  auto start = std::chrono::steady_clock::now();
+  {
+    CStep step("readpgn");
+    std::streambuf* stderrBuffer = std::cerr.rdbuf(devNull.rdbuf());
+    for (const std::string& f : files)
+      root.ProcessCommand("readpgn", f.c_str(), noInput, devNull);
+    std::cerr.rdbuf(stderrBuffer);
+  }
+  RateGames(rs, names, root, start);
+}
+
+// The road of a big rating list without its PGN text: the games are
+// generated in memory (players meeting random opponents of the whole
+// field), then rated as after readpgn.
+void RunGeneratedRoad(unsigned games, int players) {
+  std::cout << "road on " << games << " games among " << players
+            << " players generated in memory\n";
+  std::cout.flush();
+  CResultSet rs;
+  std::vector<std::string> names;
+  {
+    CStep step("generate");
+    rs = GenerateRatedGames(games, players, 21);
+    for (int i = 0; i < players; i++)
+      names.push_back("Engine " + std::to_string(i));
+  }
+  CResultSetCUI root(rs, names);
+  RateGames(rs, names, root, std::chrono::steady_clock::now());
+}
+
 // The PGN files of a directory, in name order.
 std::vector<std::string> PgnFiles(const std::string& directory) {
   std::vector<std::string> paths;
@@ -179,12 +212,16 @@ std::vector<std::string> PgnFiles(const std::string& directory) {
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
+  std::vector<std::pair<unsigned, int>> generated;  // games, players
   std::vector<std::string> files;
   std::string tcec;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc)
       sizes.push_back(std::atol(argv[++i]));
-    else if (std::strcmp(argv[i], "--tcec") == 0 && i + 1 < argc)
+    else if (std::strcmp(argv[i], "--generated") == 0 && i + 2 < argc) {
+      const unsigned games = unsigned(std::atol(argv[++i]));
+      generated.push_back({games, std::atoi(argv[++i])});
+    } else if (std::strcmp(argv[i], "--tcec") == 0 && i + 1 < argc)
       tcec = argv[++i];
     else
       files.push_back(argv[i]);
@@ -195,12 +232,14 @@ int main(int argc, char** argv) {
     else
       std::cout << "tcec: " << tcec << " absent, skipped\n";
   }
-  if (sizes.empty() && files.empty() && tcec.empty()) sizes = {100000, 1000000};
+  if (sizes.empty() && files.empty() && tcec.empty() && generated.empty())
+    sizes = {100000, 1000000};
   for (long games : sizes) {
     std::string path = GeneratePGN(games);
     RunRoad({path});
     std::remove(path.c_str());
   }
   if (!files.empty()) RunRoad(files);
+  for (const auto& g : generated) RunGeneratedRoad(g.first, g.second);
   return 0;
 }

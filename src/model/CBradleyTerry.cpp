@@ -79,81 +79,19 @@ void CBradleyTerry::ConvertEloToGamma() const {
   for (int i = GetPlayers(); --i >= 0;) pdGamma[i] = PowerOfTen(velo[i]);
 }
 
-// One Gauss-Seidel sweep from the last player to the first: opponents with a
-// higher number already have their next strength.
-void CBradleyTerry::UpdateGammas() {
-  for (int i = GetPlayers(); --i >= 0;) {
-    if (crs.GetOpponents(i) == 0) {
-      pdNextGamma[i] = NaN;
-      continue;
-    }
-    const double gi = pdGamma[i];
-    double numerator = 0;
-    double denominator = 0;
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const int j = e.Opponent;
-      const double gj = j > i ? pdNextGamma[j] : pdGamma[j];
-      numerator += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
-      denominator +=
-          (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
-          (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
-          (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
-          (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
-    }
-    pdNextGamma[i] = numerator / denominator;
-  }
-  std::swap(pdGamma, pdNextGamma);
-}
-
 void CBradleyTerry::AddMinorizer(int i, double& W, double& D) const {
   for (int k = crs.GetOpponents(i); --k >= 0;) AddPairMinorizer(i, k, W, D);
 }
 
 void CBradleyTerry::AddPairMinorizer(int i, int k, double& W, double& D) const {
   const double gi = pdGamma[i];
-  const CCondensedResult& e = crs.GetResult(i, k);
+  const CCondensedResult e = crs.GetResult(i, k);
   const double gj = pdGamma[e.Opponent];
   W += e.w_ij + e.d_ij + e.l_ji + e.d_ji;
   D += (e.w_ij + e.d_ij) * thetaW / (thetaW * gi + thetaD * gj) +
        (e.w_ji + e.d_ji) * thetaD / (thetaW * gj + thetaD * gi) +
        (e.d_ij + e.l_ij) * thetaW * thetaD / (thetaW * thetaD * gi + gj) +
        (e.d_ji + e.l_ji) / (gi + thetaW * thetaD * gj);
-}
-
-double CBradleyTerry::UpdateThetaW() const {
-  double numerator = 0;
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const double gj = pdGamma[e.Opponent];
-      numerator += e.w_ij + e.d_ij;
-      denominator +=
-          (e.w_ij + e.d_ij) * gi / (thetaW * gi + thetaD * gj) +
-          (e.d_ij + e.l_ij) * thetaD * gi / (thetaW * thetaD * gi + gj);
-    }
-  }
-  return numerator / denominator;
-}
-
-double CBradleyTerry::UpdateThetaD() const {
-  double draws = 0;
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;) {
-      const CCondensedResult& e = crs.GetResult(i, k);
-      const double gj = pdGamma[e.Opponent];
-      draws += e.d_ij;
-      denominator +=
-          (e.w_ij + e.d_ij) * gj / (thetaW * gi + thetaD * gj) +
-          (e.d_ij + e.l_ij) * thetaW * gi / (thetaW * thetaD * gi + gj);
-    }
-  }
-  const double c = draws / denominator;
-  return c + std::sqrt(1 + c * c);
 }
 
 double CBradleyTerry::GetDifference(int n, const double* pd1,
@@ -194,6 +132,7 @@ CFitOutcome CBradleyTerry::MinorizationMaximization(int fThetaW, int fThetaD,
   thetaW = fThetaW ? 1.0 : PowerOfTen(eloAdvantage);
   thetaD = fThetaD ? 1.0 : PowerOfTen(eloDraw);
   for (int i = n; --i >= 0;) pdGamma[i] = 1.0;
+  SumFitCounts();
 
   // The ratings and parameters change only once the iteration ended: an
   // interrupted fit leaves them as they were.

@@ -42,9 +42,6 @@ class CBradleyTerry {
 
   // Refreshes thetaW, thetaD and the strengths from the Elo values.
   void ConvertEloToGamma() const;
-  void UpdateGammas();
-  double UpdateThetaW() const;
-  double UpdateThetaD() const;
   static double GetDifference(int n, const double* pd1, const double* pd2);
 
   // Fits the ratings, and the advantage (fThetaW) and the draw Elo
@@ -112,6 +109,16 @@ class CBradleyTerry {
   mutable double thetaW;
   mutable double thetaD;
 
+  // The sums of the counts that stay the same through a fit: each player's
+  // numerator of his strength update, and those of thetaW and thetaD.
+  std::vector<double> vGammaNumerator;
+  double ThetaWNumerator = 0;
+  double ThetaDDraws = 0;
+
+  void SumFitCounts();
+  void UpdateGammas();
+  double UpdateThetaW() const;
+  double UpdateThetaD() const;
   double PairCurvature(int player, int k) const;
   // Adds to W and D the terms of the player's games in the minorizer
   // W ln(gamma) - D gamma of the log-likelihood, at the current strengths.

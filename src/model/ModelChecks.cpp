@@ -126,14 +126,9 @@ bool HasEntry(const CCondensedResults& crs, int player, int opponent) {
   return false;
 }
 
-// Finding an entry never changes a list that holds it; the lookup is not
-// const only because it can claim a free slot.
-const CCondensedResult& EntryOf(const CCondensedResults& crs, int player,
-                                int opponent) {
-  for (int k = crs.GetOpponents(player); --k >= 0;)
-    if (crs.GetResult(player, k).Opponent == opponent)
-      return crs.GetResult(player, k);
-  return crs.GetResult(player, 0);
+CCondensedResult EntryOf(const CCondensedResults& crs, int player,
+                         int opponent) {
+  return crs.GetResult(player, crs.FindSlot(player, opponent));
 }
 
 }  // namespace
@@ -240,17 +235,13 @@ CPairStatistics PairStatistics(const CResultSet& rs,
   if (result.Games == 0) return result;
 
   CCondensedResults crs(pair);
-  result.Counts = crs.FindOpponent(0, 1);
+  result.Counts = EntryOf(crs, 0, 1);
 
   // Games between the two imply both entries; checked all the same, since a
   // missing one would end the process.
   if (!HasEntry(withPrior, i, j) || !HasEntry(withPrior, j, i)) return result;
-  CCondensedResult& e01 = crs.FindOpponent(0, 1);
-  e01 = EntryOf(withPrior, i, j);
-  e01.Opponent = 1;
-  CCondensedResult& e10 = crs.FindOpponent(1, 0);
-  e10 = EntryOf(withPrior, j, i);
-  e10.Opponent = 0;
+  crs.SetResult(0, crs.FindSlot(0, 1), EntryOf(withPrior, i, j));
+  crs.SetResult(1, crs.FindSlot(1, 0), EntryOf(withPrior, j, i));
 
   CBradleyTerry bt(crs);
   bt.eloAdvantage = model.eloAdvantage;

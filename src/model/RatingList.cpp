@@ -17,15 +17,6 @@ struct CHigherRating {
   }
 };
 
-float SumOfCounts(const CCondensedResult& r) {
-  return r.w_ij + r.d_ij + r.l_ij + r.w_ji + r.d_ji + r.l_ji;
-}
-
-// Summed in single precision, like the counts.
-double PointsOfOwner(const CCondensedResult& r) {
-  return r.w_ij + r.l_ji + (r.d_ij + r.d_ji) / 2;
-}
-
 }  // namespace
 
 void SortByRating(std::vector<int>& vOrder, const std::vector<double>& velo) {
@@ -42,15 +33,15 @@ std::vector<int> StrongestPlayers(std::vector<int> vPlayer,
 }
 
 // The statistics count real games only: the source's condensed results may
-// carry the prior's virtual draws, so the games are condensed again.
+// carry the prior's virtual draws, which they leave out.
 std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
                                    const std::vector<int>& vOrder,
                                    const CRatingFilter& filter) {
-  const CCondensedResults crs(source.ResultSet);
+  const CCondensedResults& crs = source.Condensed;
   std::vector<CRatingRow> rows;
   for (size_t r = 0; r < vOrder.size(); r++) {
     const int p = vOrder[r];
-    const float G = crs.CountGames(p);
+    const float G = crs.CountRealGames(p);
     if (G < filter.MinGames) continue;
     if (!filter.Names.empty() &&
         filter.Names.count(source.vName[size_t(p)]) == 0)
@@ -64,11 +55,11 @@ std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
     row.Plus = source.EloScale * source.vUpper[size_t(p)];
     row.Minus = source.EloScale * source.vLower[size_t(p)];
     row.Games = G;
-    row.Points = crs.Score(p);
-    row.Opponents = source.Condensed.AverageOpponent(p, source.velo.data()) *
-                        source.EloScale +
-                    source.EloOffset;
-    row.Drawn = crs.CountDraws(p);
+    row.Points = crs.RealScore(p);
+    row.Opponents =
+        crs.AverageOpponent(p, source.velo.data()) * source.EloScale +
+        source.EloOffset;
+    row.Drawn = crs.CountRealDraws(p);
     row.Won = row.Points - row.Drawn / 2;
     row.Lost = G - row.Won - row.Drawn;
     rows.push_back(row);
@@ -78,7 +69,7 @@ std::vector<CRatingRow> RatingRows(const CRatingListSource& source,
 
 std::vector<CPlayerRecord> PlayerRecords(const CRatingListSource& source,
                                          const std::vector<int>& vOrder) {
-  const CCondensedResults crs(source.ResultSet);
+  const CCondensedResults& crs = source.Condensed;
   const CHigherRating higher{source.velo};
   std::vector<CPlayerRecord> records;
   for (size_t r = 0; r < vOrder.size(); r++) {
@@ -88,20 +79,19 @@ std::vector<CPlayerRecord> PlayerRecords(const CRatingListSource& source,
     record.Player = p;
     record.Name = source.vName[size_t(p)];
     record.Elo = source.Displayed(p);
-    record.Games = crs.CountGames(p);
-    record.Points = crs.Score(p);
+    record.Games = crs.CountRealGames(p);
+    record.Points = crs.RealScore(p);
 
-    std::vector<const CCondensedResult*> vEntry;
-    for (int k = 0; k < crs.GetOpponents(p); k++)
-      vEntry.push_back(&crs.GetResult(p, k));
-    std::sort(vEntry.begin(), vEntry.end(),
-              [&](const CCondensedResult* a, const CCondensedResult* b) {
-                return higher(a->Opponent, b->Opponent);
+    for (int k = 0; k < crs.GetOpponents(p); k++) {
+      const int j = crs.GetOpponent(p, k);
+      record.vOpponent.push_back({j, source.vName[size_t(j)],
+                                  source.Displayed(j), crs.RealGames(p, k),
+                                  crs.RealPoints(p, k)});
+    }
+    std::sort(record.vOpponent.begin(), record.vOpponent.end(),
+              [&](const COpponentRecord& a, const COpponentRecord& b) {
+                return higher(a.Opponent, b.Opponent);
               });
-    for (const CCondensedResult* e : vEntry)
-      record.vOpponent.push_back(
-          {e->Opponent, source.vName[size_t(e->Opponent)],
-           source.Displayed(e->Opponent), SumOfCounts(*e), PointsOfOwner(*e)});
     records.push_back(std::move(record));
   }
   return records;

@@ -24,11 +24,25 @@ CResultSet RandomSet(unsigned seed, int players, int games) {
   return rs;
 }
 
+// A random set with one pair that met hundreds of times, and a player who
+// played himself hundreds of times: counts too large for an entry's bytes.
+CResultSet HeavySet(unsigned seed) {
+  CResultSet rs = RandomSet(seed, 6, 150);
+  for (int g = 0; g < 700; g++) {
+    rs.Append(1, 2, g % 5 == 0 ? 1 : 2);
+    if (g % 2 == 0) rs.Append(2, 1, unsigned(g % 3));
+    if (g % 2 == 1) rs.Append(4, 4, 1);
+  }
+  rs.Append(0, 1, 0);
+  return rs;
+}
+
 void ExpectMirrored(CCondensedResults& crs) {
   for (int i = 0; i < crs.GetPlayers(); i++)
     for (int k = 0; k < crs.GetOpponents(i); k++) {
       const CCondensedResult e = crs.GetResult(i, k);
-      const CCondensedResult& m = crs.FindOpponent(e.Opponent, i);
+      const CCondensedResult m =
+          crs.GetResult(e.Opponent, crs.FindSlot(e.Opponent, i));
       EXPECT_EQ(e.Games, m.Games);
       EXPECT_EQ(e.w_ij, m.w_ji);
       EXPECT_EQ(e.d_ij, m.d_ji);
@@ -69,8 +83,8 @@ TEST(CondensedResults, OneWhiteWinWithPrior) {
   CResultSet rs;
   rs.Append(0, 1, 2);
   CCondensedResults crs(rs);
-  const CCondensedResult& e = crs.GetResult(0, 0);
-  const CCondensedResult& f = crs.GetResult(1, 0);
+  const CCondensedResult e = crs.GetResult(0, 0);
+  const CCondensedResult f = crs.GetResult(1, 0);
   EXPECT_EQ(1, e.Opponent);
   EXPECT_EQ(0, f.Opponent);
   EXPECT_EQ(1, e.Games);
@@ -82,10 +96,10 @@ TEST(CondensedResults, OneWhiteWinWithPrior) {
   EXPECT_EQ(0.0, crs.Score(1));
 
   crs.AddPrior(2);
-  for (const CCondensedResult* p : {&e, &f}) {
-    EXPECT_EQ(1.0f, p->d_ij);
-    EXPECT_EQ(1.0f, p->d_ji);
-    EXPECT_EQ(1, p->Games);
+  for (const CCondensedResult& p : {crs.GetResult(0, 0), crs.GetResult(1, 0)}) {
+    EXPECT_EQ(1.0f, p.d_ij);
+    EXPECT_EQ(1.0f, p.d_ji);
+    EXPECT_EQ(1, p.Games);
   }
   EXPECT_EQ(3.0f, crs.CountGames(0));
   EXPECT_EQ(3.0f, crs.CountGames(1));
@@ -122,7 +136,8 @@ TEST(CondensedResults, GameAgainstHimself) {
   rs.Append(0, 0, 1);
   rs.Append(0, 1, 0);
   CCondensedResults crs(rs);
-  CCondensedResult& self = crs.FindOpponent(0, 0);
+  const int slot = crs.FindSlot(0, 0);
+  const CCondensedResult self = crs.GetResult(0, slot);
   EXPECT_EQ(2, self.Games);
   EXPECT_EQ(1.0f, self.d_ij);
   EXPECT_EQ(1.0f, self.d_ji);
@@ -130,8 +145,8 @@ TEST(CondensedResults, GameAgainstHimself) {
   // Player 0's share is 0.5 * games / 3 per colour, added twice to the
   // self entry.
   crs.AddPrior(2);
-  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ij);
-  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), self.d_ji);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), crs.GetResult(0, slot).d_ij);
+  EXPECT_FLOAT_EQ(1.0f + 2 * (0.5 * 2 / 3), crs.GetResult(0, slot).d_ji);
 }
 
 // Scrambled round robins of a few players with self-games: the lists, their
@@ -150,6 +165,45 @@ TEST(CondensedResults, SameAsScanningEveryGame) {
       ExpectSameLists(naive, crs);
     }
     ExpectMirrored(crs);
+  }
+}
+
+TEST(CondensedResults, LargeCountsSameAsScanningEveryGame) {
+  for (unsigned seed : {1u, 2u}) {
+    CResultSet rs = HeavySet(seed);
+    CPlainLists naive(rs);
+    CCondensedResults crs(rs);
+    ExpectSameLists(naive, crs);
+    for (float prior : {2.0f, -2.0f, 0.5f}) {
+      naive.AddPrior(prior);
+      crs.AddPrior(prior);
+      ExpectSameLists(naive, crs);
+    }
+    ExpectMirrored(crs);
+  }
+}
+
+// The real games' statistics of results carrying a prior are those of the
+// same games condensed without it, for small and large counts.
+TEST(CondensedResults, RealStatisticsLeaveThePriorOut) {
+  for (const CResultSet& rs : {RandomSet(3, 9, 200), HeavySet(4)}) {
+    const CCondensedResults plain(rs);
+    CCondensedResults crs(rs);
+    crs.AddPrior(2);
+    crs.AddPrior(0.7f);
+    for (int i = 0; i < crs.GetPlayers(); i++) {
+      EXPECT_EQ(plain.CountGames(i), crs.CountRealGames(i)) << i;
+      EXPECT_EQ(plain.CountDraws(i), crs.CountRealDraws(i)) << i;
+      EXPECT_EQ(plain.Score(i), crs.RealScore(i)) << i;
+      EXPECT_NE(plain.CountGames(i), crs.CountGames(i)) << i;
+      for (int k = 0; k < crs.GetOpponents(i); k++) {
+        const CCondensedResult e = plain.GetResult(i, k);
+        EXPECT_EQ(e.w_ij + e.d_ij + e.l_ij + e.w_ji + e.d_ji + e.l_ji,
+                  crs.RealGames(i, k));
+        EXPECT_EQ(e.w_ij + e.l_ji + (e.d_ij + e.d_ji) / 2,
+                  crs.RealPoints(i, k));
+      }
+    }
   }
 }
 
@@ -174,10 +228,10 @@ TEST(CondensedResults, PriorAddedAndRemoved) {
     }
 }
 
-TEST(CondensedResultsDeathTest, FindOpponentWithoutSlot) {
+TEST(CondensedResultsDeathTest, FindSlotWithoutEntry) {
   CResultSet rs;
   rs.Append(0, 1, 1);
   rs.Append(2, 2, 1);
   CCondensedResults crs(rs);
-  EXPECT_EXIT(crs.FindOpponent(0, 2), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(crs.FindSlot(0, 2), testing::ExitedWithCode(1), "");
 }

@@ -515,6 +515,31 @@ TEST(Reference, FitAndUncertainty) {
 // Matrices of integers (many ties among the scaled candidates), random reals
 // and rows of zeros (infinite scales), decomposed and solved on all columns
 // of the identity and on random right-hand sides, in blocks of every width.
+// Pairs that met hundreds of times keep their counts apart from the
+// entries; the fit reads them the same.
+TEST(Reference, FitWithLargeCounts) {
+  CResultSet rs = RandomGames(5, 12, 200);
+  for (int g = 0; g < 600; g++) {
+    rs.Append(3, 7, g % 4 == 0 ? 1 : 2);
+    rs.Append(7, 3, unsigned(g % 3));
+    if (g % 2) rs.Append(5, 5, 1);
+  }
+  CCondensedResults crs(rs);
+  crs.AddPrior(2);
+  CBradleyTerry bt(crs);
+  CPlainModel plain(crs);
+  bt.eloAdvantage = plain.A = 21.5;
+  bt.eloDraw = plain.D = 130.25;
+  std::ostringstream expected;
+  plain.MM(1, 1, 1e-5, expected);
+  const std::string out = Progress(
+      [&](std::ostream* p) { bt.MinorizationMaximization(1, 1, 1e-5, p); });
+  EXPECT_EQ(expected.str(), out);
+  ExpectSameVector(plain.velo, bt.velo.data(), "rating");
+  EXPECT_TRUE(SameBits(plain.A, bt.eloAdvantage));
+  EXPECT_TRUE(SameBits(plain.D, bt.eloDraw));
+}
+
 TEST(Reference, DecomposeSolveAndProduct) {
   std::mt19937 gen(5);
   std::uniform_int_distribution<int> small(-3, 3);
