@@ -149,8 +149,10 @@ CBootstrapIntervals CBootstrap::Intervals(const std::vector<double>& vFitted,
     std::sort(vSorted.begin(), vSorted.end());
     const double low = NearestRankQuantile(vSorted, (1 - confidence) / 2);
     const double high = NearestRankQuantile(vSorted, (1 + confidence) / 2);
-    intervals.vLower[i] = vFitted[i] - low;
-    intervals.vUpper[i] = high - vFitted[i];
+    // A fit that ran off (only wins or only losses, and no prior) leaves
+    // that side without a bound.
+    if (std::isfinite(low)) intervals.vLower[i] = vFitted[i] - low;
+    if (std::isfinite(high)) intervals.vUpper[i] = high - vFitted[i];
   }
   return intervals;
 }

@@ -64,7 +64,7 @@ double NearestRankQuantile(const std::vector<double>& vSorted, double q);
 
 // Distances from the fitted ratings down to and up to the bounds, on the
 // displayed scale; NaN (no interval) for a player rated in fewer than half
-// of the resamples.
+// of the resamples, and for a side whose bound is infinite.
 struct CBootstrapIntervals {
   std::vector<double> vLower;
   std::vector<double> vUpper;
