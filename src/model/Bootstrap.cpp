@@ -26,7 +26,18 @@ double ScaleOfDrawElo(double eloDraw) {
   return 4 * t / ((1 + t) * (1 + t));
 }
 
+// The players whose group holds an anchor; empty without anchors.
+std::vector<char> AnchoredGroups(const CCondensedResults& crs,
+                                 const std::vector<CRatingAnchor>& vAnchor) {
+  if (vAnchor.empty()) return {};
+  return FindAnchorRoles(crs, vAnchor).vAnchoredGroup;
+}
+
 }  // namespace
+
+double FitScale(const CRefitSettings& settings) {
+  return settings.fELOstat ? 1 : ScaleOfDrawElo(settings.eloDraw);
+}
 
 CRefit RefitRatings(const CResultSet& rs, const CRefitSettings& settings) {
   CCondensedResults crs(rs);
@@ -51,11 +62,12 @@ CRefit RefitRatings(const CResultSet& rs, const CRefitSettings& settings) {
     }
   }
   CRefit refit{std::vector<double>(size_t(crs.GetPlayers()), NaN),
-               outcome.fConverged};
+               outcome.fConverged, AnchoredGroups(crs, settings.vAnchor)};
   for (int i = 0; i < crs.GetPlayers(); i++)
     if (crs.GetOpponents(i) > 0)
       refit.vRating[size_t(i)] =
-          model.velo[size_t(i)] * scale + settings.Offset;
+          model.velo[size_t(i)] * scale * settings.ScaleFactor +
+          settings.Offset;
   return refit;
 }
 
@@ -96,6 +108,7 @@ CBootstrap::CBootstrap(const CResultSet& rs, CRefitSettings settings,
       Settings(std::move(settings)),
       Seed(seed),
       vUnit(FormGameUnits(rs)),
+      vAnchoredInSet(AnchoredGroups(CCondensedResults(rs), Settings.vAnchor)),
       vvRating(size_t(resamples)),
       Done(0),
       Unconverged(0) {}
@@ -110,6 +123,8 @@ void CBootstrap::RunNext(int count, unsigned threads) {
     const CResultSet resample =
         ResampleUnits(ResultSet, vUnit, uint32_t(Seed + uint32_t(k)));
     CRefit refit = RefitRatings(resample, Settings);
+    for (size_t i = 0; i < vAnchoredInSet.size(); i++)
+      if (vAnchoredInSet[i] && !refit.vAnchoredGroup[i]) refit.vRating[i] = NaN;
     vvRating[size_t(k)].swap(refit.vRating);
     vConverged[task] = refit.fConverged;
   });
@@ -134,8 +149,10 @@ CBootstrapIntervals CBootstrap::Intervals(const std::vector<double>& vFitted,
     std::sort(vSorted.begin(), vSorted.end());
     const double low = NearestRankQuantile(vSorted, (1 - confidence) / 2);
     const double high = NearestRankQuantile(vSorted, (1 + confidence) / 2);
-    intervals.vLower[i] = vFitted[i] - low;
-    intervals.vUpper[i] = high - vFitted[i];
+    // A fit that ran off (only wins or only losses, and no prior) leaves
+    // that side without a bound.
+    if (std::isfinite(low)) intervals.vLower[i] = vFitted[i] - low;
+    if (std::isfinite(high)) intervals.vUpper[i] = high - vFitted[i];
   }
   return intervals;
 }

@@ -30,7 +30,13 @@ struct CRefitSettings {
   // fitted again under them (see CBradleyTerry::FitAnchored).
   std::vector<CRatingAnchor> vAnchor;
   double Offset = 0;  // added to every rating shown
+  // The scale shown over the one the fit set: 1 unless "scale" changed it
+  // after the fit.
+  double ScaleFactor = 1;
 };
+
+// The scale the fit sets itself: mm's from its draw Elo, 1 for ELOstat.
+double FitScale(const CRefitSettings& settings);
 
 // The ratings shown after fitting the games of rs with the settings, the
 // scale taken from the fit's draw Elo as mm takes it (1 for ELOstat); NaN
@@ -38,6 +44,9 @@ struct CRefitSettings {
 struct CRefit {
   std::vector<double> vRating;
   bool fConverged;
+  // With anchors, the players whose group in rs holds an anchor; else
+  // empty.
+  std::vector<char> vAnchoredGroup;
 };
 CRefit RefitRatings(const CResultSet& rs, const CRefitSettings& settings);
 
@@ -55,7 +64,7 @@ double NearestRankQuantile(const std::vector<double>& vSorted, double q);
 
 // Distances from the fitted ratings down to and up to the bounds, on the
 // displayed scale; NaN (no interval) for a player rated in fewer than half
-// of the resamples.
+// of the resamples, and for a side whose bound is infinite.
 struct CBootstrapIntervals {
   std::vector<double> vLower;
   std::vector<double> vUpper;
@@ -87,6 +96,9 @@ class CBootstrap {
   const CRefitSettings Settings;
   const uint32_t Seed;
   const std::vector<CGameUnit> vUnit;
+  // With anchors, the players whose group in the set holds one: in a
+  // resample where it holds none, the anchors do not place them.
+  const std::vector<char> vAnchoredInSet;
   std::vector<std::vector<double>> vvRating;  // by resample, then player
   int Done;
   int Unconverged;

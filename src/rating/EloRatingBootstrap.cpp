@@ -74,6 +74,7 @@ void CEloRatingCUI::RunBootstrap(int resamples, std::ostream& out) {
   const CStopwatch stopwatch;
   CRefitSettings settings = *LastFit;
   settings.Offset = ShownOffset();
+  settings.ScaleFactor = EloScale / FitScale(settings);
   CBootstrap bootstrap(ResultSet, settings, BootstrapSeed, resamples);
   try {
     while (bootstrap.GetDone() < resamples) {

@@ -187,4 +187,27 @@ TEST(Bootstrap, NoIntervalForAPlayerRatedInFewerThanHalf) {
   }
 }
 
+// Without a prior, a player who only lost in a resample is rated at minus
+// infinity there: his lower bound is none (NaN, shown n/a), not an infinite
+// distance, and his upper bound stays.
+TEST(Bootstrap, RatingRunOffLeavesThatSideUnbounded) {
+  CResultSet rs;
+  for (int p = 0; p < 30; p++) AppendPair(rs, 0, 1, p % 5, uint32_t(p), true);
+  rs.Append(0, 2, 2);
+  rs.Append(0, 2, 2);
+  rs.Append(1, 2, 1);
+  CRefitSettings settings;
+  const std::vector<double> vFitted = RefitRatings(rs, settings).vRating;
+  ASSERT_TRUE(std::isfinite(vFitted[2]));
+  CBootstrap bootstrap(rs, settings, 0, 200);
+  bootstrap.RunNext(200, 2);
+  const CBootstrapIntervals intervals = bootstrap.Intervals(vFitted, 0.95);
+  EXPECT_TRUE(std::isnan(intervals.vLower[2]));
+  EXPECT_TRUE(std::isfinite(intervals.vUpper[2]));
+  for (int p = 0; p < 2; p++) {
+    EXPECT_TRUE(std::isfinite(intervals.vLower[p])) << p;
+    EXPECT_TRUE(std::isfinite(intervals.vUpper[p])) << p;
+  }
+}
+
 }  // namespace

@@ -128,22 +128,79 @@ TEST(BootstrapCommand, IntervalsAreTheResamplesQuantiles) {
   EXPECT_EQ(vLower, cui.GetLower());
 }
 
+// The distances shown for each player, by player number.
+struct CShownIntervals {
+  std::vector<double> vMinus, vPlus;
+  explicit CShownIntervals(const CEloRatingCUI& cui)
+      : vMinus(cui.GetLower().size()), vPlus(cui.GetLower().size()) {
+    for (const CHtmlReportRow& r : cui.ReportData().vRow) {
+      vMinus[size_t(r.Row.Player)] = r.Row.Minus;
+      vPlus[size_t(r.Row.Player)] = r.Row.Plus;
+    }
+  }
+};
+
+// A scale set after the fit stretches the fitted ratings and the
+// resamples' alike: the distances grow by its ratio to the fit's scale.
+TEST(BootstrapCommand, ScaleSetAfterTheFitStretchesTheIntervals) {
+  CPairedEvent e(60);
+  CEloRatingCUI cui(e.rs, e.names);
+  Command(cui, "mm", "0 1");
+  Command(cui, "bootstrap", "80");
+  const CShownIntervals fitScale(cui);
+  const double ratio = 1 / std::stod(Command(cui, "scale"));
+  Command(cui, "scale", "1");
+  Command(cui, "bootstrap", "80");
+  const CShownIntervals unitScale(cui);
+  for (size_t p = 0; p < e.names.size(); p++) {
+    EXPECT_GT(fitScale.vMinus[p], 1) << p;
+    EXPECT_GT(fitScale.vPlus[p], 1) << p;
+    EXPECT_NEAR(ratio * fitScale.vMinus[p], unitScale.vMinus[p], 1e-3) << p;
+    EXPECT_NEAR(ratio * fitScale.vPlus[p], unitScale.vPlus[p], 1e-3) << p;
+  }
+}
+
+// Anchors of the rating interface from the lines of a temporary file.
+void SetAnchors(CEloRatingCUI& cui, const char* lines) {
+  const std::string anchors = testing::TempDir() + "bootstrap_anchors.csv";
+  FILE* file = std::fopen(anchors.c_str(), "w");
+  ASSERT_NE(nullptr, file);
+  std::fputs(lines, file);
+  std::fclose(file);
+  Command(cui, "anchors", anchors);
+  std::remove(anchors.c_str());
+}
+
 TEST(BootstrapCommand, FixedAnchorIsKnownExactly) {
   CPairedEvent e(60);
   CEloRatingCUI cui(e.rs, e.names);
-  std::string anchors = testing::TempDir() + "bootstrap_anchors.csv";
-  FILE* file = std::fopen(anchors.c_str(), "w");
-  ASSERT_NE(nullptr, file);
-  std::fputs("P3,2000\n", file);
-  std::fclose(file);
-  Command(cui, "anchors", anchors);
+  SetAnchors(cui, "P3,2000\n");
   Command(cui, "mm");
   Command(cui, "bootstrap", "60");
-  std::remove(anchors.c_str());
   EXPECT_NEAR(0, cui.GetLower()[3], 1e-9);
   EXPECT_NEAR(0, cui.GetUpper()[3], 1e-9);
   for (int p : {0, 1, 2, 4, 5})
     EXPECT_GT(cui.GetLower()[p] + cui.GetUpper()[p], 1) << p;
+}
+
+// An anchor with one game is missing from about a third of the resamples:
+// those do not place the others, whose ratings there (around 0, far from
+// the anchor's 2000) must not count. The draw with the anchor holds P0
+// near him whatever the resample; the others move around P0.
+TEST(BootstrapCommand, ResamplesWithoutTheAnchorPlaceNobody) {
+  CPairedEvent e(60);
+  e.names.push_back("Rare");
+  e.rs.Append(6, 0, 1);
+  CEloRatingCUI cui(e.rs, e.names);
+  SetAnchors(cui, "Rare,2000\n");
+  Command(cui, "mm");
+  Command(cui, "bootstrap", "100");
+  const CShownIntervals shown(cui);
+  for (size_t p = 1; p < 6; p++) {
+    EXPECT_GT(shown.vMinus[p], 1) << p;
+    EXPECT_LT(shown.vMinus[p], 500) << p;
+    EXPECT_LT(shown.vPlus[p], 500) << p;
+  }
 }
 
 }  // namespace
