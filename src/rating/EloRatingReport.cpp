@@ -51,7 +51,8 @@ int GroupNumber(const CPlayerGroups& groups, int player) {
 // covariance intervals keep using.
 CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                                   const CCondensedResults& crs,
-                                  const std::vector<CRatingRow>& rows) {
+                                  const std::vector<CRatingRow>& rows,
+                                  unsigned threads) {
   CHtmlReportLos los;
   const int players = crs.GetPlayers();
   if (rows.size() < 2) {
@@ -65,7 +66,7 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
     return los;
   }
   CMatrix mCovariance(players, players);
-  model.ComputeCovariance(mCovariance);
+  model.ComputeCovariance(mCovariance, threads);
   const int n = std::min(int(rows.size()), HeatMapPlayers);
   for (int k = 0; k < n; k++) los.vRow.push_back(k);
   los.vProbability.assign(size_t(n) * size_t(n), 0.0);
@@ -102,7 +103,7 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
   for (const CRatingRow& row : rows)
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
-  data.Los = LeadersSuperiority(Model, CondensedResults, rows);
+  data.Los = LeadersSuperiority(Model, CondensedResults, rows, GetThreads());
   return data;
 }
 
