@@ -40,4 +40,9 @@ void InvertLowerTriangle(const CSquareView& l, unsigned threads);
 void LowerGramProduct(const CSquareView& x, double* out, std::size_t outStride,
                       const int* index, unsigned threads);
 
+// The inner products on four doubles at a time (AVX), where the processor
+// has them: the same results, faster. For tests: false keeps to two at a
+// time; returns the setting before.
+bool SetWideTiles(bool fWanted);
+
 #endif
