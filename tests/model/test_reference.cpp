@@ -611,13 +611,13 @@ TEST(Reference, DecomposeSolveAndProduct) {
 }
 
 // The blocked inverse of a symmetric matrix against the plain loops, on
-// orders around the block size and on several threads; the product is
-// written through a permutation into a larger matrix, whose other elements
-// stay as they were.
+// orders around the block size, on several threads and on both widths of
+// the inner products; the product is written through a permutation into
+// a larger matrix, whose other elements stay as they were.
 TEST(Reference, SymmetricInverseInBlocks) {
   std::mt19937 gen(11);
   std::uniform_real_distribution<double> u(-1, 1);
-  for (int n : {1, 2, 5, 63, 64, 65, 130, 257}) {
+  for (int n : {1, 2, 5, 95, 96, 97, 200, 290}) {
     // B B^T + n I: well conditioned, positive definite.
     std::vector<double> b(size_t(n) * n), a(size_t(n) * n);
     for (double& v : b) v = u(gen);
@@ -634,28 +634,32 @@ TEST(Reference, SymmetricInverseInBlocks) {
     for (int i = 0; i < wide; i++) index[size_t(i)] = i;
     std::shuffle(index.begin(), index.end(), gen);
     index.resize(static_cast<size_t>(n));
-    for (unsigned threads : {1u, 2u, 7u}) {
-      SCOPED_TRACE(testing::Message()
-                   << "order " << n << ", " << threads << " threads");
-      std::vector<double> work = a;
-      // Garbage above the diagonal must not matter.
-      for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++) work[size_t(i) * n + j] = NaN;
-      const CSquareView view{work.data(), n, size_t(n)};
-      CholeskyFactor(view, threads);
-      InvertLowerTriangle(view, threads);
-      std::vector<double> out(size_t(wide) * wide, -5.0);
-      LowerGramProduct(view, out.data(), size_t(wide), index.data(), threads);
-      std::vector<double> got(size_t(n) * n);
-      for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++)
-          got[size_t(i) * n + j] =
-              out[size_t(index[size_t(i)]) * wide + index[size_t(j)]];
-      ExpectSameVector(expected, got.data(), "inverse");
-      const size_t kept = size_t(std::count(out.begin(), out.end(), -5.0));
-      EXPECT_EQ(size_t(wide) * wide - size_t(n) * n, kept);
-    }
+    // Two doubles at a time, then four where the processor has AVX.
+    for (const bool fWide : {false, true})
+      for (unsigned threads : {1u, 2u, 7u}) {
+        SCOPED_TRACE(testing::Message() << "order " << n << ", " << threads
+                                        << " threads, wide " << fWide);
+        SetWideTiles(fWide);
+        std::vector<double> work = a;
+        // Garbage above the diagonal must not matter.
+        for (int i = 0; i < n; i++)
+          for (int j = i + 1; j < n; j++) work[size_t(i) * n + j] = NaN;
+        const CSquareView view{work.data(), n, size_t(n)};
+        CholeskyFactor(view, threads);
+        InvertLowerTriangle(view, threads);
+        std::vector<double> out(size_t(wide) * wide, -5.0);
+        LowerGramProduct(view, out.data(), size_t(wide), index.data(), threads);
+        std::vector<double> got(size_t(n) * n);
+        for (int i = 0; i < n; i++)
+          for (int j = 0; j < n; j++)
+            got[size_t(i) * n + j] =
+                out[size_t(index[size_t(i)]) * wide + index[size_t(j)]];
+        ExpectSameVector(expected, got.data(), "inverse");
+        const size_t kept = size_t(std::count(out.begin(), out.end(), -5.0));
+        EXPECT_EQ(size_t(wide) * wide - size_t(n) * n, kept);
+      }
   }
+  SetWideTiles(true);
 }
 
 }  // namespace
