@@ -107,9 +107,12 @@ void Covariance(int players) {
   bt.ComputeCovariance(mOne, 1);
   const double one = SecondsSince(start);
   const double memory = (Resident("VmHWM:") - before) / square;
+  ResetPeak();
+  const double beforeMany = Resident("VmRSS:");
   start = std::chrono::steady_clock::now();
   bt.ComputeCovariance(mMany, ManyThreads);
   const double many = SecondsSince(start);
+  const double memoryMany = (Resident("VmHWM:") - beforeMany) / square;
   const bool same = SameMatrix(mOne, mMany);
   mMany.SetSize(0, 0);
 
@@ -121,7 +124,8 @@ void Covariance(int players) {
             << " s (OpenBLAS " << Reference(blasOne) << "), " << ManyThreads
             << " threads " << many << " s (OpenBLAS " << Reference(blasMany)
             << "), " << one / many << " times faster; memory " << memory
-            << " matrices of players x players doubles\n";
+            << " (1 thread) and " << memoryMany << " (" << ManyThreads
+            << " threads) matrices of players x players doubles\n";
   PrintSignature("covariance " + std::to_string(players) + " players, " +
                  MatrixChecksum(mOne) +
                  (same ? ", the same on 8 threads" : ", DIFFERS on 8 threads"));

@@ -99,9 +99,9 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
                   unsigned threads) {
   const int n = int(vPlayer.size()) - 1;
   if (n > 0) {
-    CMatrix mH(n, n);
+    CMatrix mH(n, n + SymmetricInverseMargin);
     FillInformation(crs, vPlayer, vIndex, nullptr, curvature,
-                    {mH.Row(0), n, std::size_t(n)});
+                    {mH.Row(0), n, std::size_t(mH.GetColumns())});
     WriteInverse(mH, vPlayer, mCovariance, threads);
   }
   CentreOnMean(vPlayer, mCovariance, threads);
@@ -124,9 +124,9 @@ void ComputeAnchoredBlock(const CCondensedResults& crs,
     }
   const int n = int(vFree.size());
   if (n == 0) return;
-  CMatrix mH(n, n);
+  CMatrix mH(n, n + SymmetricInverseMargin);
   FillInformation(crs, vFree, vIndex, roles.vPrecision.data(), curvature,
-                  {mH.Row(0), n, std::size_t(n)});
+                  {mH.Row(0), n, std::size_t(mH.GetColumns())});
   WriteInverse(mH, vFree, mCovariance, threads);
 }
 

@@ -34,31 +34,49 @@ inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
 
 inline Pair Both(double x) { return Pair{x, x}; }
 
-// Packed operands of the product of 4 x 4 tiles. Left operand A: per tile
-// of four rows, element (r, k) twice at tile[(k * 4 + r) * 2]. Right
-// operand B: per tile of four columns, element (k, c) at tile[k * 4 + c].
+// Operands of the product of 4 x 4 tiles, read in place or packed.
+// Left operand A: A(r, k) = pd[(r / 4) * tileStride + (r % 4) * rowStride
+// + k * step]. Right operand B: B(k, q) = pd[k * rowStride + (q / 4) *
+// tileStride + q % 4]; four columns of a row side by side.
+struct CLeft {
+  const double* pd;
+  std::ptrdiff_t tileStride, rowStride, step;
+};
+
+struct CRight {
+  const double* pd;
+  std::ptrdiff_t rowStride, tileStride;
+};
+
+// Packed left operand: per tile of four rows, element (r, k) twice at
+// tile[(k * 4 + r) * 2]; packed right operand: per tile of four columns,
+// element (k, q) at tile[k * 4 + q].
 const std::size_t LeftWidth = 2 * TileSize;
 const std::size_t RightWidth = TileSize;
 
 // acc (a 4 x 4 tile, row-major) += or -= sum over k < count of
-// A(r, k) B(k, c), each element taking its terms one by one in k.
+// A(r, k) B(k, q), each element taking its terms one by one in k; a[r]
+// points at A(r, 0).
 template <bool Subtract>
-void Tile(double* acc, const double* a, const double* b, int count) {
+void Tile(double* acc, const double* const* a, std::ptrdiff_t step,
+          const double* b, std::ptrdiff_t bRow, int count) {
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
   Pair c00 = Load(acc), c01 = Load(acc + 2);
   Pair c10 = Load(acc + 4), c11 = Load(acc + 6);
   Pair c20 = Load(acc + 8), c21 = Load(acc + 10);
   Pair c30 = Load(acc + 12), c31 = Load(acc + 14);
-  for (int k = 0; k < count; k++, a += LeftWidth, b += RightWidth) {
+  for (int k = 0; k < count; k++) {
     const Pair b0 = Load(b), b1 = Load(b + 2);
-    const Pair a0 = Load(a), a1 = Load(a + 2);
-    const Pair a2 = Load(a + 4), a3 = Load(a + 6);
+    const Pair x0 = Both(*a0), x1 = Both(*a1);
+    const Pair x2 = Both(*a2), x3 = Both(*a3);
     if constexpr (Subtract) {
-      c00 -= a0 * b0, c01 -= a0 * b1, c10 -= a1 * b0, c11 -= a1 * b1;
-      c20 -= a2 * b0, c21 -= a2 * b1, c30 -= a3 * b0, c31 -= a3 * b1;
+      c00 -= x0 * b0, c01 -= x0 * b1, c10 -= x1 * b0, c11 -= x1 * b1;
+      c20 -= x2 * b0, c21 -= x2 * b1, c30 -= x3 * b0, c31 -= x3 * b1;
     } else {
-      c00 += a0 * b0, c01 += a0 * b1, c10 += a1 * b0, c11 += a1 * b1;
-      c20 += a2 * b0, c21 += a2 * b1, c30 += a3 * b0, c31 += a3 * b1;
+      c00 += x0 * b0, c01 += x0 * b1, c10 += x1 * b0, c11 += x1 * b1;
+      c20 += x2 * b0, c21 += x2 * b1, c30 += x3 * b0, c31 += x3 * b1;
     }
+    a0 += step, a1 += step, a2 += step, a3 += step, b += bRow;
   }
   Store(acc, c00), Store(acc + 2, c01), Store(acc + 4, c10);
   Store(acc + 6, c11), Store(acc + 8, c20), Store(acc + 10, c21);
@@ -71,6 +89,16 @@ void Tile(double* acc, const double* a, const double* b, int count) {
 // element still takes its products one by one in k, as in Tile, with
 // separate multiplications and additions: the results are the same bits.
 typedef double Quad __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) inline Quad LoadQuad(const double* p) {
+  Quad v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+__attribute__((target("avx"))) inline void StoreQuad(double* p, Quad v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 template <bool Subtract>
 __attribute__((target("avx"))) inline void WideStep(Quad& c0, Quad& c1,
@@ -86,31 +114,26 @@ __attribute__((target("avx"))) inline void WideStep(Quad& c0, Quad& c1,
   }
 }
 
-__attribute__((target("avx"))) inline Quad LoadQuad(const double* p) {
-  Quad v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-__attribute__((target("avx"))) inline void StoreQuad(double* p, Quad v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
+// Tile on columns 0 to 7: those of b0 and then those of b1.
 template <bool Subtract>
-__attribute__((target("avx"))) void WideTile(double* acc, const double* a,
+__attribute__((target("avx"))) void WideTile(double* acc,
+                                             const double* const* a,
+                                             std::ptrdiff_t step,
                                              const double* b0, const double* b1,
-                                             int count) {
+                                             std::ptrdiff_t bRow, int count) {
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
   Quad c00 = LoadQuad(acc), c01 = LoadQuad(acc + 4);
   Quad c10 = LoadQuad(acc + 8), c11 = LoadQuad(acc + 12);
   Quad c20 = LoadQuad(acc + 16), c21 = LoadQuad(acc + 20);
   Quad c30 = LoadQuad(acc + 24), c31 = LoadQuad(acc + 28);
-  for (int k = 0; k < count;
-       k++, a += LeftWidth, b0 += RightWidth, b1 += RightWidth) {
+  for (int k = 0; k < count; k++) {
     const Quad x0 = LoadQuad(b0), x1 = LoadQuad(b1);
-    WideStep<Subtract>(c00, c01, a[0], x0, x1);
-    WideStep<Subtract>(c10, c11, a[2], x0, x1);
-    WideStep<Subtract>(c20, c21, a[4], x0, x1);
-    WideStep<Subtract>(c30, c31, a[6], x0, x1);
+    WideStep<Subtract>(c00, c01, *a0, x0, x1);
+    WideStep<Subtract>(c10, c11, *a1, x0, x1);
+    WideStep<Subtract>(c20, c21, *a2, x0, x1);
+    WideStep<Subtract>(c30, c31, *a3, x0, x1);
+    a0 += step, a1 += step, a2 += step, a3 += step;
+    b0 += bRow, b1 += bRow;
   }
   StoreQuad(acc, c00), StoreQuad(acc + 4, c01);
   StoreQuad(acc + 8, c10), StoreQuad(acc + 12, c11);
@@ -130,9 +153,9 @@ bool fWideTilesWanted = true;
 
 bool UseWideTiles() { return fWideTilesWanted && HasWideTiles(); }
 
-// Copies tile rows r0... of c (height x width, row stride ldc) into acc
-// (row stride accWidth), 0 outside; and back, below the diagonal alone
-// when lower.
+// Copies a tile of c (height x width, row stride ldc) into acc (row stride
+// accWidth), 0 outside; and back, up to the diagonal's distance from the
+// tile's first column.
 void LoadTile(const double* c, std::size_t ldc, int height, int width,
               double* acc, int accWidth) {
   for (int r = 0; r < TileSize; r++)
@@ -148,27 +171,33 @@ void StoreTile(double* c, std::size_t ldc, int height, int width,
 }
 
 // c(r, q) -= or += sum over k < count of A(r, k) B(k, q) for r < rows and
-// q < columns (q <= r alone when lower); c's row stride is ldc.
+// q < columns (q <= r alone when lower); c's row stride is ldc. Rows of A
+// past the last are read as the last; B is read up to 7 columns past the
+// last tile's first column, and what is read there is dropped.
 template <bool Subtract>
-void PackedProduct(double* c, std::size_t ldc, int rows, int columns,
-                   const double* a, std::size_t aTile, const double* b,
-                   std::size_t bTile, int count, bool lower) {
+void Product(double* c, std::size_t ldc, int rows, int columns, const CLeft& a,
+             const CRight& b, int count, bool lower) {
   const bool fWide = UseWideTiles();
   for (int r0 = 0; r0 < rows; r0 += TileSize) {
     const int height = std::min(TileSize, rows - r0);
-    const double* at = a + std::size_t(r0 / TileSize) * aTile;
+    const double* pa[TileSize];
+    for (int r = 0; r < TileSize; r++) {
+      const int row = std::min(r0 + r, rows - 1);
+      pa[r] = a.pd + (row / TileSize) * a.tileStride +
+              (row % TileSize) * a.rowStride;
+    }
     const int last = lower ? std::min(columns, r0 + TileSize) : columns;
     for (int q0 = 0; q0 < last;) {
       double* ct = c + r0 * ldc + q0;
-      const double* bt = b + std::size_t(q0 / TileSize) * bTile;
-      // The diagonal's distance from the tile's first column.
+      const double* pb = b.pd + (q0 / TileSize) * b.tileStride;
       const int diagonal = lower ? r0 - q0 : columns;
 #ifdef ELORATE_WIDE_TILES
       if (fWide && q0 + TileSize < last) {
         const int width = std::min(2 * TileSize, last - q0);
         double acc[2 * TileSize * TileSize];
         LoadTile(ct, ldc, height, width, acc, 2 * TileSize);
-        WideTile<Subtract>(acc, at, bt, bt + bTile, count);
+        WideTile<Subtract>(acc, pa, a.step, pb, pb + b.tileStride, b.rowStride,
+                           count);
         StoreTile(ct, ldc, height, width, acc, 2 * TileSize, diagonal);
         q0 += 2 * TileSize;
         continue;
@@ -177,11 +206,19 @@ void PackedProduct(double* c, std::size_t ldc, int rows, int columns,
       const int width = std::min(TileSize, last - q0);
       double acc[TileSize * TileSize];
       LoadTile(ct, ldc, height, width, acc, TileSize);
-      Tile<Subtract>(acc, at, bt, count);
+      Tile<Subtract>(acc, pa, a.step, pb, b.rowStride, count);
       StoreTile(ct, ldc, height, width, acc, TileSize, diagonal);
       q0 += TileSize;
     }
   }
+}
+
+CLeft PackedLeft(const double* pd, std::size_t tile) {
+  return {pd, std::ptrdiff_t(tile), 2, std::ptrdiff_t(LeftWidth)};
+}
+
+CRight PackedRight(const double* pd, std::size_t tile) {
+  return {pd, std::ptrdiff_t(RightWidth), std::ptrdiff_t(tile)};
 }
 
 int Tiles(int n) { return (n + TileSize - 1) / TileSize; }
@@ -255,7 +292,8 @@ void FactorDiagonalBlock(const CSquareView& a, CBlock k) {
 
 // Rows of block rows of the panel below the diagonal block k: each row i
 // solved against the block's factor, l(i, j) = (a(i, j) - sum) / l(j, j),
-// on a transposed copy so that Strip rows go side by side.
+// on a transposed copy so that Strip rows go side by side. The block is
+// also written transposed above the diagonal, where the updates read it.
 void SolvePanelBlock(const CSquareView& a, CBlock k, CBlock rows) {
   const int width = Padded(rows.size);
   double* t = ScratchOf(0, std::size_t(k.size) * width);
@@ -282,49 +320,25 @@ void SolvePanelBlock(const CSquareView& a, CBlock k, CBlock rows) {
   for (int r = 0; r < rows.size; r++)
     for (int j = 0; j < k.size; j++)
       a(rows.first + r, k.first + j) = t[j * width + r];
+  for (int j = 0; j < k.size; j++)
+    std::copy(t + j * width, t + j * width + rows.size,
+              &a(k.first + j, rows.first));
 }
 
 }  // namespace
 
 namespace {
 
-// The panel of one step of the factor, the rows below its diagonal block
-// packed as both operands of the update of the rest:
-// a(i, j) -= sum over the block's m of l(i, m) l(j, m).
-struct CPanel {
-  std::vector<double> vLeft, vRight;
-  int first = 0;  // the panel's first row
-  std::size_t leftTile = 0, rightTile = 0;
-
-  void Prepare(int n, CBlock k) {
-    first = k.first + k.size;
-    leftTile = std::size_t(k.size) * LeftWidth;
-    rightTile = std::size_t(k.size) * RightWidth;
-    vLeft.resize(std::size_t(Tiles(n - first)) * leftTile);
-    vRight.resize(std::size_t(Tiles(n - first)) * rightTile);
-  }
-
-  // The rows of block i, once solved.
-  void Pack(const CSquareView& a, CBlock k, CBlock i) {
-    const int r = i.first - first;
-    auto element = [&](int row, int m) {
-      return a(i.first + row, k.first + m);
-    };
-    PackLeft(vLeft.data() + std::size_t(r / TileSize) * leftTile, leftTile,
-             i.size, k.size, element);
-    PackRight(vRight.data() + std::size_t(r / TileSize) * rightTile, rightTile,
-              i.size, k.size, [&](int m, int row) { return element(row, m); });
-  }
-
-  void Update(const CSquareView& a, CBlock k, CBlock i, CBlock j) const {
-    const int ri = i.first - first, rj = j.first - first;
-    PackedProduct<true>(&a(i.first, j.first), a.stride, i.size, j.size,
-                        vLeft.data() + std::size_t(ri / TileSize) * leftTile,
-                        leftTile,
-                        vRight.data() + std::size_t(rj / TileSize) * rightTile,
-                        rightTile, k.size, i.first == j.first);
-  }
-};
+// a(i, j) -= sum over the block k's m of l(i, m) l(j, m), for the blocks
+// i and j below it: l(i, m) read in place, l(j, m) from its transposed
+// copy above the diagonal.
+void UpdateBlock(const CSquareView& a, CBlock k, CBlock i, CBlock j) {
+  const std::ptrdiff_t ld = std::ptrdiff_t(a.stride);
+  Product<true>(&a(i.first, j.first), a.stride, i.size, j.size,
+                {&a(i.first, k.first), TileSize * ld, ld, 1},
+                {&a(k.first, j.first), ld, TileSize}, k.size,
+                i.first == j.first);
+}
 
 // The blocks (i, j), first <= j <= i < last, the column of first before
 // the others.
@@ -345,22 +359,14 @@ std::vector<std::pair<int, int>> UpdateOrder(int first, int last) {
 void CholeskyFactor(const CSquareView& a, unsigned threads) {
   const int n = a.n, blocks = Blocks(n);
   if (n == 0) return;
-  CPanel tPanel[2];
   const CBlock k0 = BlockOf(n, 0);
   FactorDiagonalBlock(a, k0);
-  if (blocks == 1) return;
-  tPanel[0].Prepare(n, k0);
   RunTasks(threads, std::size_t(blocks - 1), [&](std::size_t t) {
-    const CBlock i = BlockOf(n, 1 + int(t));
-    SolvePanelBlock(a, k0, i);
-    tPanel[0].Pack(a, k0, i);
+    SolvePanelBlock(a, k0, BlockOf(n, 1 + int(t)));
   });
   for (int b = 0; b + 1 < blocks; b++) {
     CheckInterrupt();
     const CBlock k = BlockOf(n, b), next = BlockOf(n, b + 1);
-    const CPanel& panel = tPanel[b % 2];
-    CPanel& nextPanel = tPanel[(b + 1) % 2];
-    if (b + 2 < blocks) nextPanel.Prepare(n, next);
     const std::vector<std::pair<int, int>> vTask = UpdateOrder(b + 1, blocks);
     // Set once the next diagonal block is factored; that task neither
     // waits nor throws.
@@ -368,7 +374,7 @@ void CholeskyFactor(const CSquareView& a, unsigned threads) {
     RunTasks(threads, vTask.size(), [&](std::size_t t) {
       const CBlock i = BlockOf(n, vTask[t].first);
       const CBlock j = BlockOf(n, vTask[t].second);
-      panel.Update(a, k, i, j);
+      UpdateBlock(a, k, i, j);
       if (j.first != next.first) return;
       if (i.first == next.first) {
         FactorDiagonalBlock(a, next);
@@ -378,7 +384,6 @@ void CholeskyFactor(const CSquareView& a, unsigned threads) {
       while (!fDiagonal.load(std::memory_order_acquire))
         std::this_thread::yield();
       SolvePanelBlock(a, next, i);
-      nextPanel.Pack(a, next, i);
     });
   }
 }
@@ -422,26 +427,28 @@ void FinishColumns(double* t, int width, CBlock j, const double* lJ,
 }
 
 // Block (i, j) of X, i below j: the sums over the blocks from i's down to
-// the one after j, then FinishColumns. left: block column j of L packed
-// as left operand, row m of it from the last row of the matrix up.
-void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* left,
-                 std::size_t leftTile, const double* lJ) {
+// the one after j, then FinishColumns. l(k, c) of block column j comes
+// from its transposed copy above the diagonal, which stays as the factor
+// left it.
+void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* lJ) {
   const int width = Padded(i.size);
   double* t = ScratchOf(0, std::size_t(j.size) * width);
   std::fill(t, t + std::size_t(j.size) * width, 0.0);
-  if (i.first != j.first) {
-    // Terms k from the last row of block i down to the row after block j;
-    // x(r, k) is 0 above the diagonal.
-    const int top = i.first + i.size - 1, count = top - (j.first + j.size) + 1;
+  // Terms k from the last row of block i down to the row after block j,
+  // ProductDepth at a time; x(r, k) is 0 above the diagonal.
+  const int top = i.first + i.size - 1, bottom = j.first + j.size;
+  for (int k0 = top; i.first != j.first && k0 >= bottom; k0 -= ProductDepth) {
+    const int count = std::min(ProductDepth, k0 - bottom + 1);
     const std::size_t rightTile = std::size_t(count) * RightWidth;
     double* right = ScratchOf(1, std::size_t(Tiles(i.size)) * rightTile);
     PackRight(right, rightTile, i.size, count, [&](int m, int r) {
-      const int k = top - m;
+      const int k = k0 - m;
       return k <= i.first + r ? l(i.first + r, k) : 0.0;
     });
-    const std::size_t start = std::size_t(l.n - 1 - top) * LeftWidth;
-    PackedProduct<false>(t, std::size_t(width), j.size, i.size, left + start,
-                         leftTile, right, rightTile, count, false);
+    const std::ptrdiff_t ld = std::ptrdiff_t(l.stride);
+    Product<false>(t, std::size_t(width), j.size, i.size,
+                   {&l(j.first, k0), TileSize * ld, ld, -1},
+                   PackedRight(right, rightTile), count, false);
   }
   FinishColumns(t, width, j, lJ, i.first == j.first);
   for (int r = 0; r < i.size; r++)
@@ -449,72 +456,39 @@ void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* left,
       l(i.first + r, j.first + c) = t[c * width + r];
 }
 
-}  // namespace
-
-namespace {
-
-// Block column j of the factor, copied before its blocks are overwritten:
-// its diagonal block, and the rows below packed as left operand, row m of
-// it from the last row of the matrix up.
-struct CFactorColumn {
-  std::vector<double> vLeft, vDiagonal;
-  std::size_t leftTile = 0;
-
-  void Prepare(int n, CBlock j) {
-    leftTile = std::size_t(n - (j.first + j.size)) * LeftWidth;
-    vLeft.resize(std::size_t(Tiles(j.size)) * leftTile);
-    vDiagonal.resize(std::size_t(j.size) * j.size);
-  }
-
-  // The copy of the rows of block i (the diagonal block when i is j).
-  void Copy(const CSquareView& l, CBlock j, CBlock i) {
-    if (i.first == j.first) {
-      for (int r = 0; r < j.size; r++)
-        for (int c = 0; c <= r; c++)
-          vDiagonal[r * j.size + c] = l(j.first + r, j.first + c);
-      return;
-    }
-    for (int row = i.first; row < i.first + i.size; row++) {
-      const std::size_t m = std::size_t(l.n - 1 - row);
-      for (int c = 0; c < Tiles(j.size) * TileSize; c++) {
-        double* pair = vLeft.data() + std::size_t(c / TileSize) * leftTile +
-                       (m * TileSize + c % TileSize) * 2;
-        pair[0] = pair[1] = c < j.size ? l(row, j.first + c) : 0.0;
-      }
-    }
-  }
-};
+// The lower triangle of block j's diagonal block, copied before its
+// elements are overwritten: lJ[r * j.size + c] is l(j.first + r, j.first + c).
+void CopyDiagonalBlock(const CSquareView& l, CBlock j,
+                       std::vector<double>& vDiagonal) {
+  vDiagonal.resize(std::size_t(j.size) * j.size);
+  for (int r = 0; r < j.size; r++)
+    for (int c = 0; c <= r; c++)
+      vDiagonal[r * j.size + c] = l(j.first + r, j.first + c);
+}
 
 }  // namespace
 
 // Block columns from the last: a column's blocks need the finished blocks
-// of the columns after it, and the original factor of its own column,
-// copied first since its blocks are overwritten as they are done. The
-// round of tasks of a column also copies the column before it.
+// of the columns after it, and the original factor of its own column: its
+// diagonal block, copied first since it is overwritten (by the round of
+// tasks of the column after it), and the blocks below, transposed above
+// the diagonal by the factor.
 void InvertLowerTriangle(const CSquareView& l, unsigned threads) {
   const int n = l.n, blocks = Blocks(n);
   if (n == 0) return;
-  CFactorColumn tColumn[2];
-  auto copyTasks = [&](int b) { return std::size_t(blocks - b); };
-  auto copy = [&](int b, std::size_t t) {
-    tColumn[b % 2].Copy(l, BlockOf(n, b), BlockOf(n, b + int(t)));
-  };
-  tColumn[(blocks - 1) % 2].Prepare(n, BlockOf(n, blocks - 1));
-  copy(blocks - 1, 0);
+  std::vector<double> tDiagonal[2];
+  CopyDiagonalBlock(l, BlockOf(n, blocks - 1), tDiagonal[(blocks - 1) % 2]);
   for (int b = blocks; --b >= 0;) {
     CheckInterrupt();
     const CBlock j = BlockOf(n, b);
-    const CFactorColumn& column = tColumn[b % 2];
-    if (b > 0) tColumn[(b - 1) % 2].Prepare(n, BlockOf(n, b - 1));
+    const std::vector<double>& vDiagonal = tDiagonal[b % 2];
     const std::size_t inversions = std::size_t(blocks - b);
-    const std::size_t copies = b > 0 ? copyTasks(b - 1) : 0;
-    // The longest blocks, lowest in the column, first.
-    RunTasks(threads, inversions + copies, [&](std::size_t t) {
+    // The longest blocks, lowest in the column, first; then the copy.
+    RunTasks(threads, inversions + (b > 0), [&](std::size_t t) {
       if (t < inversions)
-        InvertBlock(l, BlockOf(n, blocks - 1 - int(t)), j, column.vLeft.data(),
-                    column.leftTile, column.vDiagonal.data());
+        InvertBlock(l, BlockOf(n, blocks - 1 - int(t)), j, vDiagonal.data());
       else
-        copy(b - 1, t - inversions);
+        CopyDiagonalBlock(l, BlockOf(n, b - 1), tDiagonal[(b - 1) % 2]);
     });
   }
 }
@@ -551,9 +525,9 @@ void GramBlocks(const CSquareView& x, CBlock i, int first, int count,
       const CBlock j = BlockOf(x.n, first + g);
       PackRight(right, rightTile, j.size, depth,
                 [&](int m, int q) { return element(k0 + m, j.first + q); });
-      PackedProduct<false>(c + square * g, BlockSize, i.size, j.size, left,
-                           leftTile, right, rightTile, depth,
-                           i.first == j.first);
+      Product<false>(c + square * g, BlockSize, i.size, j.size,
+                     PackedLeft(left, leftTile), PackedRight(right, rightTile),
+                     depth, i.first == j.first);
     }
   }
   for (int g = 0; g < count; g++) {

@@ -12,13 +12,19 @@
 //                      + x(n-1, i) x(n-1, j), m = max(i, j),
 //
 // each sum taken from left to right (no fused multiply-add), so that
-// c = X^T X = A^-1 with X = L^-1. Matrices are row-major with a row stride;
-// only their lower triangles are read or written. A matrix that is not
-// positive definite is not detected: its result holds NaNs or infinities.
+// c = X^T X = A^-1 with X = L^-1. Matrices are row-major with a row stride
+// of at least n + SymmetricInverseMargin: the few elements past a row's
+// last column are read (what they hold is never used) and never written.
+// The factor keeps a transposed copy of its blocks below the diagonal
+// block in the upper triangle, which the inverse reads; otherwise only the
+// lower triangles matter. A matrix that is not positive definite is not
+// detected: its result holds NaNs or infinities.
 #ifndef ELORATE_SYMMETRICINVERSE_H
 #define ELORATE_SYMMETRICINVERSE_H
 
 #include <cstddef>
+
+const int SymmetricInverseMargin = 8;
 
 // A view of a square matrix: element (i, j) at pd[i * stride + j].
 struct CSquareView {
@@ -28,10 +34,11 @@ struct CSquareView {
   double& operator()(int i, int j) const { return pd[i * stride + j]; }
 };
 
-// The lower triangle of a becomes L, with a = L L^T.
+// The lower triangle of a becomes L, with a = L L^T (and the upper one
+// holds L^T but in the diagonal blocks).
 void CholeskyFactor(const CSquareView& a, unsigned threads);
 
-// The lower triangle of l (a Cholesky factor) becomes L^-1.
+// The lower triangle of l (as CholeskyFactor left it) becomes L^-1.
 void InvertLowerTriangle(const CSquareView& l, unsigned threads);
 
 // c = X^T X from the lower triangle of x (X = L^-1): element (i, j) of c,

@@ -640,11 +640,13 @@ TEST(Reference, SymmetricInverseInBlocks) {
         SCOPED_TRACE(testing::Message() << "order " << n << ", " << threads
                                         << " threads, wide " << fWide);
         SetWideTiles(fWide);
-        std::vector<double> work = a;
-        // Garbage above the diagonal must not matter.
+        // Garbage above the diagonal and past the rows must not matter.
+        const size_t stride = size_t(n + SymmetricInverseMargin);
+        std::vector<double> work(size_t(n) * stride, NaN);
         for (int i = 0; i < n; i++)
-          for (int j = i + 1; j < n; j++) work[size_t(i) * n + j] = NaN;
-        const CSquareView view{work.data(), n, size_t(n)};
+          for (int j = 0; j <= i; j++)
+            work[size_t(i) * stride + j] = a[size_t(i) * n + j];
+        const CSquareView view{work.data(), n, stride};
         CholeskyFactor(view, threads);
         InvertLowerTriangle(view, threads);
         std::vector<double> out(size_t(wide) * wide, -5.0);
