@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -352,40 +353,105 @@ std::vector<std::pair<int, int>> UpdateOrder(int first, int last) {
 
 }  // namespace
 
-// Right-looking, one step per block column. The update of a step also
-// finishes the next column (its last update), factors its diagonal block
-// and solves and packs its panel, so that each step takes one round of
-// tasks: the panel's tasks wait for the diagonal block's, the first one.
+namespace {
+
+// Tasks of one round that wait for tasks listed before them. A task that
+// fails makes the waiting ones give up, so that the round ends and the
+// failure is rethrown.
+class CWaits {
+ public:
+  // False when a task failed.
+  template <class Ready>
+  bool Wait(const Ready& ready) const {
+    while (!ready()) {
+      if (fFailed.load(std::memory_order_acquire)) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  template <class Work>
+  void Run(const Work& work) {
+    try {
+      work();
+    } catch (...) {
+      fFailed.store(true, std::memory_order_release);
+      throw;
+    }
+  }
+
+ private:
+  std::atomic<bool> fFailed{false};
+};
+
+// A state (a flag, a count) per item, shared by the tasks of a round.
+template <class T>
+class CStates {
+ public:
+  explicit CStates(std::size_t size) : pState(new std::atomic<T>[size]) {
+    for (std::size_t k = 0; k < size; k++)
+      pState[k].store(T(), std::memory_order_relaxed);
+  }
+  T Get(std::size_t k) const {
+    return pState[k].load(std::memory_order_acquire);
+  }
+  void Set(std::size_t k, T value) {
+    pState[k].store(value, std::memory_order_release);
+  }
+
+ private:
+  std::unique_ptr<std::atomic<T>[]> pState;
+};
+
+// The update of block (i, j) by the given step (none for -1), then, in the
+// step's next column, the block's own end: factored on the diagonal,
+// solved below it.
+struct CFactorTask {
+  int step, i, j;
+};
+
+}  // namespace
+
+// Right-looking, in one round of tasks listed step by step: a block's
+// update by a step waits for its update by the step before and for the
+// two blocks of the step's panel that it reads; a panel block waits for
+// its diagonal block. Each block thus takes its updates in order, and every
+// element its terms.
 void CholeskyFactor(const CSquareView& a, unsigned threads) {
   const int n = a.n, blocks = Blocks(n);
   if (n == 0) return;
-  const CBlock k0 = BlockOf(n, 0);
-  FactorDiagonalBlock(a, k0);
-  RunTasks(threads, std::size_t(blocks - 1), [&](std::size_t t) {
-    SolvePanelBlock(a, k0, BlockOf(n, 1 + int(t)));
-  });
-  for (int b = 0; b + 1 < blocks; b++) {
-    CheckInterrupt();
-    const CBlock k = BlockOf(n, b), next = BlockOf(n, b + 1);
-    const std::vector<std::pair<int, int>> vTask = UpdateOrder(b + 1, blocks);
-    // Set once the next diagonal block is factored; that task neither
-    // waits nor throws.
-    std::atomic<bool> fDiagonal{false};
-    RunTasks(threads, vTask.size(), [&](std::size_t t) {
-      const CBlock i = BlockOf(n, vTask[t].first);
-      const CBlock j = BlockOf(n, vTask[t].second);
-      UpdateBlock(a, k, i, j);
-      if (j.first != next.first) return;
-      if (i.first == next.first) {
-        FactorDiagonalBlock(a, next);
-        fDiagonal.store(true, std::memory_order_release);
-        return;
+  std::vector<CFactorTask> vTask;
+  for (int step = -1; step + 1 < blocks; step++)
+    for (const std::pair<int, int>& b : UpdateOrder(step + 1, blocks))
+      vTask.push_back({step, b.first, b.second});
+  auto at = [&](int i, int j) { return std::size_t(i) * blocks + j; };
+  CStates<int> updates(at(blocks, 0));  // steps applied to each block
+  CStates<bool> done(at(blocks, 0));    // the block of L is final
+  CWaits waits;
+  RunTasks(threads, vTask.size(), [&](std::size_t t) {
+    const CFactorTask& task = vTask[t];
+    const CBlock i = BlockOf(n, task.i), j = BlockOf(n, task.j);
+    waits.Run([&] {
+      if (task.step >= 0) {
+        if (!waits.Wait([&] {
+              return updates.Get(at(task.i, task.j)) == task.step &&
+                     done.Get(at(task.i, task.step)) &&
+                     done.Get(at(task.j, task.step));
+            }))
+          return;
+        UpdateBlock(a, BlockOf(n, task.step), i, j);
+        updates.Set(at(task.i, task.j), task.step + 1);
       }
-      while (!fDiagonal.load(std::memory_order_acquire))
-        std::this_thread::yield();
-      SolvePanelBlock(a, next, i);
+      if (task.j != task.step + 1) return;
+      if (task.i == task.j) {
+        CheckInterrupt();
+        FactorDiagonalBlock(a, j);
+      } else {
+        if (!waits.Wait([&] { return done.Get(at(task.j, task.j)); })) return;
+        SolvePanelBlock(a, j, i);
+      }
+      done.Set(at(task.i, task.j), true);
     });
-  }
+  });
 }
 
 namespace {
@@ -426,8 +492,9 @@ void FinishColumns(double* t, int width, CBlock j, const double* lJ,
   }
 }
 
-// Block (i, j) of X, i below j: the sums over the blocks from i's down to
-// the one after j, then FinishColumns. l(k, c) of block column j comes
+// Rows i of block column j of X (part of a block below j, or j's diagonal
+// block): the sums over the blocks from i's down to the one after j, then
+// FinishColumns. l(k, c) of block column j comes
 // from its transposed copy above the diagonal, which stays as the factor
 // left it.
 void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* lJ) {
@@ -458,39 +525,79 @@ void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* lJ) {
 
 // The lower triangle of block j's diagonal block, copied before its
 // elements are overwritten: lJ[r * j.size + c] is l(j.first + r, j.first + c).
-void CopyDiagonalBlock(const CSquareView& l, CBlock j,
-                       std::vector<double>& vDiagonal) {
-  vDiagonal.resize(std::size_t(j.size) * j.size);
+void CopyDiagonalBlock(const CSquareView& l, CBlock j, double* lJ) {
   for (int r = 0; r < j.size; r++)
     for (int c = 0; c <= r; c++)
-      vDiagonal[r * j.size + c] = l(j.first + r, j.first + c);
+      lJ[r * j.size + c] = l(j.first + r, j.first + c);
 }
+
+// A task of the inverse: rows of X (a strip, or a whole diagonal block) in
+// a block column.
+struct CInverseTask {
+  int strip;   // the first of the strips (two for a diagonal block)
+  int column;  // the block column
+  bool diagonal;
+};
 
 }  // namespace
 
-// Block columns from the last: a column's blocks need the finished blocks
-// of the columns after it, and the original factor of its own column: its
-// diagonal block, copied first since it is overwritten (by the round of
-// tasks of the column after it), and the blocks below, transposed above
-// the diagonal by the factor.
+// Rows of X depend only on their own row: x(i, j) on x(i, k), k > j, and on
+// the factor. Each block row is cut into two strips, and a strip's blocks
+// are done from its diagonal leftwards; strips go side by side, in one
+// round of tasks. A task waits for its strip's block to the right, and for
+// its column's diagonal block to have been copied (the diagonal task does
+// that before overwriting it). The factor's blocks below the diagonal come
+// from their transposed copies above it. Tasks are listed by columns from
+// the last, the diagonal first, then the longest strips.
 void InvertLowerTriangle(const CSquareView& l, unsigned threads) {
   const int n = l.n, blocks = Blocks(n);
   if (n == 0) return;
-  std::vector<double> tDiagonal[2];
-  CopyDiagonalBlock(l, BlockOf(n, blocks - 1), tDiagonal[(blocks - 1) % 2]);
-  for (int b = blocks; --b >= 0;) {
-    CheckInterrupt();
-    const CBlock j = BlockOf(n, b);
-    const std::vector<double>& vDiagonal = tDiagonal[b % 2];
-    const std::size_t inversions = std::size_t(blocks - b);
-    // The longest blocks, lowest in the column, first; then the copy.
-    RunTasks(threads, inversions + (b > 0), [&](std::size_t t) {
-      if (t < inversions)
-        InvertBlock(l, BlockOf(n, blocks - 1 - int(t)), j, vDiagonal.data());
-      else
-        CopyDiagonalBlock(l, BlockOf(n, b - 1), tDiagonal[(b - 1) % 2]);
-    });
+  std::vector<CBlock> vStrip;
+  for (int b = 0; b < blocks; b++) {
+    const CBlock rows = BlockOf(n, b);
+    const int half = (rows.size + 1) / 2;
+    vStrip.push_back({rows.first, half});
+    vStrip.push_back({rows.first + half, rows.size - half});
   }
+  std::vector<CInverseTask> vTask;
+  for (int b = blocks; --b >= 0;) {
+    vTask.push_back({2 * b, b, true});
+    for (int s = 2 * blocks; --s >= 2 * (b + 1);)
+      vTask.push_back({s, b, false});
+  }
+  const std::size_t square = std::size_t(BlockSize) * BlockSize;
+  std::vector<double> vDiagonal(square * std::size_t(blocks));
+  // Columns done by each strip, and whether each column's diagonal block
+  // was copied.
+  CStates<int> columnsDone(vStrip.size());
+  CStates<bool> copied{std::size_t(blocks)};
+  CWaits waits;
+  RunTasks(threads, vTask.size(), [&](std::size_t t) {
+    const CInverseTask& task = vTask[t];
+    const CBlock j = BlockOf(n, task.column);
+    double* lJ = vDiagonal.data() + square * std::size_t(task.column);
+    // The strip's columns from its diagonal block to the right of this one.
+    const int before = task.strip / 2 - task.column;
+    waits.Run([&] {
+      if (task.diagonal) {
+        CheckInterrupt();
+        CopyDiagonalBlock(l, j, lJ);
+        copied.Set(std::size_t(task.column), true);
+        InvertBlock(l, j, j, lJ);
+        columnsDone.Set(std::size_t(task.strip), 1);
+        columnsDone.Set(std::size_t(task.strip) + 1, 1);
+        return;
+      }
+      if (!waits.Wait([&] {
+            return copied.Get(std::size_t(task.column)) &&
+                   columnsDone.Get(std::size_t(task.strip)) == before;
+          }))
+        return;
+      if (vStrip[task.strip].size > 0)
+        InvertBlock(l, vStrip[task.strip], j, lJ);
+      columnsDone.Set(std::size_t(task.strip), before + 1);
+    });
+  });
 }
 
 namespace {
