@@ -26,12 +26,26 @@ const double MinusC = -3.3136863190489995e-05;
 // The information matrix h (n x n, lower triangle) of the players
 // vPlayer[0] ... vPlayer[n - 1], whose places are vIndex (-1 for a player
 // left out: his rating is held), each player's prior precision added.
+// Rows of a matrix that a task fills.
+const int RowsPerTask = 64;
+
+// work(a) for every row a < rows, RowsPerTask rows a task.
+template <class Work>
+void ForEachRow(unsigned threads, int rows, const Work& work) {
+  const std::size_t tasks = std::size_t((rows + RowsPerTask - 1) / RowsPerTask);
+  RunTasks(threads, tasks, [&](std::size_t t) {
+    CheckInterrupt();
+    const int last = std::min(rows, int(t + 1) * RowsPerTask);
+    for (int a = int(t) * RowsPerTask; a < last; a++) work(a);
+  });
+}
+
 void FillInformation(const CCondensedResults& crs,
                      const std::vector<int>& vPlayer,
                      const std::vector<int>& vIndex, const double* pdPrecision,
                      const PairCurvatureFunction& curvature,
-                     const CSquareView& h) {
-  for (int a = h.n; --a >= 0;) {
+                     const CSquareView& h, unsigned threads) {
+  ForEachRow(threads, h.n, [&](int a) {
     const int i = vPlayer[a];
     std::fill(&h(a, 0), &h(a, 0) + a + 1, 0.0);
     double sum = 0;
@@ -42,7 +56,7 @@ void FillInformation(const CCondensedResults& crs,
       if (b >= 0 && b < a) h(a, b) += MinusC * c;
     }
     h(a, a) += -MinusC * sum + (pdPrecision ? pdPrecision[i] : 0.0);
-  }
+  });
 }
 
 // h^-1, its elements written into mCovariance at the rows and columns of
@@ -56,37 +70,26 @@ void WriteInverse(CMatrix& mH, const std::vector<int>& vPlayer,
                    vPlayer.data(), threads);
 }
 
-// Rows of mCovariance centred together: a task's share.
-const int CentringRows = 64;
-
 // C becomes P C P^T, with P the map to ratings centred on the mean of the
 // group (vPlayer): c(a, b) + s - (r(a) + r(b)), r the means of the rows
 // and s their mean.
 void CentreOnMean(const std::vector<int>& vPlayer, CMatrix& mCovariance,
                   unsigned threads) {
   const int m = int(vPlayer.size());
-  const std::size_t tasks = std::size_t((m + CentringRows - 1) / CentringRows);
   std::vector<double> vMean(static_cast<size_t>(m));
-  RunTasks(threads, tasks, [&](std::size_t t) {
-    CheckInterrupt();
-    const int last = std::min(m, int(t + 1) * CentringRows);
-    for (int a = int(t) * CentringRows; a < last; a++) {
-      const double* row = mCovariance.Row(vPlayer[a]);
-      double sum = 0;
-      for (int b = 0; b < m; b++) sum += row[vPlayer[b]];
-      vMean[a] = sum / m;
-    }
+  ForEachRow(threads, m, [&](int a) {
+    const double* row = mCovariance.Row(vPlayer[a]);
+    double sum = 0;
+    for (int b = 0; b < m; b++) sum += row[vPlayer[b]];
+    vMean[a] = sum / m;
   });
   double sum = 0;
   for (int a = 0; a < m; a++) sum += vMean[a];
   const double mean = sum / m;
-  RunTasks(threads, tasks, [&](std::size_t t) {
-    const int last = std::min(m, int(t + 1) * CentringRows);
-    for (int a = int(t) * CentringRows; a < last; a++) {
-      double* row = mCovariance.Row(vPlayer[a]);
-      for (int b = 0; b < m; b++)
-        row[vPlayer[b]] = row[vPlayer[b]] + mean - (vMean[a] + vMean[b]);
-    }
+  ForEachRow(threads, m, [&](int a) {
+    double* row = mCovariance.Row(vPlayer[a]);
+    for (int b = 0; b < m; b++)
+      row[vPlayer[b]] = row[vPlayer[b]] + mean - (vMean[a] + vMean[b]);
   });
 }
 
@@ -101,7 +104,7 @@ void ComputeBlock(const CCondensedResults& crs, const std::vector<int>& vPlayer,
   if (n > 0) {
     CMatrix mH(n, n + SymmetricInverseMargin);
     FillInformation(crs, vPlayer, vIndex, nullptr, curvature,
-                    {mH.Row(0), n, std::size_t(mH.GetColumns())});
+                    {mH.Row(0), n, std::size_t(mH.GetColumns())}, threads);
     WriteInverse(mH, vPlayer, mCovariance, threads);
   }
   CentreOnMean(vPlayer, mCovariance, threads);
@@ -126,7 +129,7 @@ void ComputeAnchoredBlock(const CCondensedResults& crs,
   if (n == 0) return;
   CMatrix mH(n, n + SymmetricInverseMargin);
   FillInformation(crs, vFree, vIndex, roles.vPrecision.data(), curvature,
-                  {mH.Row(0), n, std::size_t(mH.GetColumns())});
+                  {mH.Row(0), n, std::size_t(mH.GetColumns())}, threads);
   WriteInverse(mH, vFree, mCovariance, threads);
 }
 
@@ -151,13 +154,14 @@ void ComputeGroupCovariance(const CCondensedResults& crs,
     vvMember[g].push_back(i);
   }
 
-  for (int i = 0; i < players; i++)
+  ForEachRow(threads, players, [&](int i) {
     for (int j = 0; j < players; j++) {
       const int gi = groups.vGroup[i], gj = groups.vGroup[j];
       const bool fPlaced = roles.vAnchoredGroup[i] && roles.vAnchoredGroup[j];
       mCovariance.Element(i, j) =
           gi >= 0 && gj >= 0 && gi != gj && !fPlaced ? NaN : 0.0;
     }
+  });
 
   for (const std::vector<int>& vPlayer : vvMember)
     if (roles.vAnchoredGroup[vPlayer[0]])

@@ -16,7 +16,8 @@ struct CAnchorRoles;
 struct CPlayerGroups;
 
 // Curvature of the log-likelihood contributed by entry k of the player's
-// opponent list, in units of ln(strength).
+// opponent list, in units of ln(strength). Called from several threads at
+// once.
 using PairCurvatureFunction = std::function<double(int player, int k)>;
 
 // Fills mCovariance (players x players, in Elo squared): within each group,
