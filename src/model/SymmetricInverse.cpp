@@ -59,13 +59,15 @@ const std::size_t RightWidth = TileSize;
 // A(r, k) B(k, q), each element taking its terms one by one in k; a[r]
 // points at A(r, 0).
 template <bool Subtract>
-void Tile(double* acc, const double* const* a, std::ptrdiff_t step,
-          const double* b, std::ptrdiff_t bRow, int count) {
+void Tile(double* acc, std::ptrdiff_t ld, const double* const* a,
+          std::ptrdiff_t step, const double* b, std::ptrdiff_t bRow,
+          int count) {
   const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
-  Pair c00 = Load(acc), c01 = Load(acc + 2);
-  Pair c10 = Load(acc + 4), c11 = Load(acc + 6);
-  Pair c20 = Load(acc + 8), c21 = Load(acc + 10);
-  Pair c30 = Load(acc + 12), c31 = Load(acc + 14);
+  double *r0 = acc, *r1 = acc + ld, *r2 = acc + 2 * ld, *r3 = acc + 3 * ld;
+  Pair c00 = Load(r0), c01 = Load(r0 + 2);
+  Pair c10 = Load(r1), c11 = Load(r1 + 2);
+  Pair c20 = Load(r2), c21 = Load(r2 + 2);
+  Pair c30 = Load(r3), c31 = Load(r3 + 2);
   for (int k = 0; k < count; k++) {
     const Pair b0 = Load(b), b1 = Load(b + 2);
     const Pair x0 = Both(*a0), x1 = Both(*a1);
@@ -79,9 +81,8 @@ void Tile(double* acc, const double* const* a, std::ptrdiff_t step,
     }
     a0 += step, a1 += step, a2 += step, a3 += step, b += bRow;
   }
-  Store(acc, c00), Store(acc + 2, c01), Store(acc + 4, c10);
-  Store(acc + 6, c11), Store(acc + 8, c20), Store(acc + 10, c21);
-  Store(acc + 12, c30), Store(acc + 14, c31);
+  Store(r0, c00), Store(r0 + 2, c01), Store(r1, c10), Store(r1 + 2, c11);
+  Store(r2, c20), Store(r2 + 2, c21), Store(r3, c30), Store(r3 + 2, c31);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -117,16 +118,17 @@ __attribute__((target("avx"))) inline void WideStep(Quad& c0, Quad& c1,
 
 // Tile on columns 0 to 7: those of b0 and then those of b1.
 template <bool Subtract>
-__attribute__((target("avx"))) void WideTile(double* acc,
+__attribute__((target("avx"))) void WideTile(double* acc, std::ptrdiff_t ld,
                                              const double* const* a,
                                              std::ptrdiff_t step,
                                              const double* b0, const double* b1,
                                              std::ptrdiff_t bRow, int count) {
   const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
-  Quad c00 = LoadQuad(acc), c01 = LoadQuad(acc + 4);
-  Quad c10 = LoadQuad(acc + 8), c11 = LoadQuad(acc + 12);
-  Quad c20 = LoadQuad(acc + 16), c21 = LoadQuad(acc + 20);
-  Quad c30 = LoadQuad(acc + 24), c31 = LoadQuad(acc + 28);
+  double *r0 = acc, *r1 = acc + ld, *r2 = acc + 2 * ld, *r3 = acc + 3 * ld;
+  Quad c00 = LoadQuad(r0), c01 = LoadQuad(r0 + 4);
+  Quad c10 = LoadQuad(r1), c11 = LoadQuad(r1 + 4);
+  Quad c20 = LoadQuad(r2), c21 = LoadQuad(r2 + 4);
+  Quad c30 = LoadQuad(r3), c31 = LoadQuad(r3 + 4);
   for (int k = 0; k < count; k++) {
     const Quad x0 = LoadQuad(b0), x1 = LoadQuad(b1);
     WideStep<Subtract>(c00, c01, *a0, x0, x1);
@@ -136,10 +138,10 @@ __attribute__((target("avx"))) void WideTile(double* acc,
     a0 += step, a1 += step, a2 += step, a3 += step;
     b0 += bRow, b1 += bRow;
   }
-  StoreQuad(acc, c00), StoreQuad(acc + 4, c01);
-  StoreQuad(acc + 8, c10), StoreQuad(acc + 12, c11);
-  StoreQuad(acc + 16, c20), StoreQuad(acc + 20, c21);
-  StoreQuad(acc + 24, c30), StoreQuad(acc + 28, c31);
+  StoreQuad(r0, c00), StoreQuad(r0 + 4, c01);
+  StoreQuad(r1, c10), StoreQuad(r1 + 4, c11);
+  StoreQuad(r2, c20), StoreQuad(r2 + 4, c21);
+  StoreQuad(r3, c30), StoreQuad(r3 + 4, c31);
 }
 
 bool HasWideTiles() {
@@ -192,23 +194,35 @@ void Product(double* c, std::size_t ldc, int rows, int columns, const CLeft& a,
       double* ct = c + r0 * ldc + q0;
       const double* pb = b.pd + (q0 / TileSize) * b.tileStride;
       const int diagonal = lower ? r0 - q0 : columns;
+      const std::ptrdiff_t ld = std::ptrdiff_t(ldc);
 #ifdef ELORATE_WIDE_TILES
       if (fWide && q0 + TileSize < last) {
         const int width = std::min(2 * TileSize, last - q0);
-        double acc[2 * TileSize * TileSize];
-        LoadTile(ct, ldc, height, width, acc, 2 * TileSize);
-        WideTile<Subtract>(acc, pa, a.step, pb, pb + b.tileStride, b.rowStride,
-                           count);
-        StoreTile(ct, ldc, height, width, acc, 2 * TileSize, diagonal);
+        // A whole tile off the diagonal is worked on in place.
+        if (height == TileSize && width == 2 * TileSize &&
+            diagonal >= 2 * TileSize - 1) {
+          WideTile<Subtract>(ct, ld, pa, a.step, pb, pb + b.tileStride,
+                             b.rowStride, count);
+        } else {
+          double acc[2 * TileSize * TileSize];
+          LoadTile(ct, ldc, height, width, acc, 2 * TileSize);
+          WideTile<Subtract>(acc, 2 * TileSize, pa, a.step, pb,
+                             pb + b.tileStride, b.rowStride, count);
+          StoreTile(ct, ldc, height, width, acc, 2 * TileSize, diagonal);
+        }
         q0 += 2 * TileSize;
         continue;
       }
 #endif
       const int width = std::min(TileSize, last - q0);
-      double acc[TileSize * TileSize];
-      LoadTile(ct, ldc, height, width, acc, TileSize);
-      Tile<Subtract>(acc, pa, a.step, pb, b.rowStride, count);
-      StoreTile(ct, ldc, height, width, acc, TileSize, diagonal);
+      if (height == TileSize && width == TileSize && diagonal >= TileSize - 1) {
+        Tile<Subtract>(ct, ld, pa, a.step, pb, b.rowStride, count);
+      } else {
+        double acc[TileSize * TileSize];
+        LoadTile(ct, ldc, height, width, acc, TileSize);
+        Tile<Subtract>(acc, TileSize, pa, a.step, pb, b.rowStride, count);
+        StoreTile(ct, ldc, height, width, acc, TileSize, diagonal);
+      }
       q0 += TileSize;
     }
   }
@@ -273,8 +287,70 @@ CBlock BlockOf(int n, int b) {
 
 int Blocks(int n) { return (n + BlockSize - 1) / BlockSize; }
 
-// Rows of a transposed work block handled at once: four pairs in registers.
-const int Strip = 8;
+// Rows of a transposed work block handled at once.
+const int Strip = 16;
+
+// s[r] = (s[r] - or + the sum over q < count of t[q * tStride + r] f[q *
+// fStride]) / d for the Strip rows r, the terms one by one in q.
+template <bool Subtract>
+void NarrowStripSums(double* s, const double* t, std::ptrdiff_t tStride,
+                     const double* f, std::ptrdiff_t fStride, int count,
+                     double d) {
+  for (int half = 0; half < Strip; half += 8, s += 8, t += 8) {
+    Pair s0 = Load(s), s1 = Load(s + 2), s2 = Load(s + 4), s3 = Load(s + 6);
+    const double* tq = t;
+    const double* fq = f;
+    for (int q = 0; q < count; q++, tq += tStride, fq += fStride) {
+      const Pair x = Both(*fq);
+      if constexpr (Subtract) {
+        s0 -= Load(tq) * x, s1 -= Load(tq + 2) * x;
+        s2 -= Load(tq + 4) * x, s3 -= Load(tq + 6) * x;
+      } else {
+        s0 += Load(tq) * x, s1 += Load(tq + 2) * x;
+        s2 += Load(tq + 4) * x, s3 += Load(tq + 6) * x;
+      }
+    }
+    const Pair v = Both(d);
+    Store(s, s0 / v), Store(s + 2, s1 / v);
+    Store(s + 4, s2 / v), Store(s + 6, s3 / v);
+  }
+}
+
+#ifdef ELORATE_WIDE_TILES
+template <bool Subtract>
+__attribute__((target("avx"))) void WideStripSums(double* s, const double* t,
+                                                  std::ptrdiff_t tStride,
+                                                  const double* f,
+                                                  std::ptrdiff_t fStride,
+                                                  int count, double d) {
+  Quad s0 = LoadQuad(s), s1 = LoadQuad(s + 4);
+  Quad s2 = LoadQuad(s + 8), s3 = LoadQuad(s + 12);
+  for (int q = 0; q < count; q++, t += tStride, f += fStride) {
+    const double e = *f;
+    const Quad x = {e, e, e, e};
+    if constexpr (Subtract) {
+      s0 -= LoadQuad(t) * x, s1 -= LoadQuad(t + 4) * x;
+      s2 -= LoadQuad(t + 8) * x, s3 -= LoadQuad(t + 12) * x;
+    } else {
+      s0 += LoadQuad(t) * x, s1 += LoadQuad(t + 4) * x;
+      s2 += LoadQuad(t + 8) * x, s3 += LoadQuad(t + 12) * x;
+    }
+  }
+  const Quad v = {d, d, d, d};
+  StoreQuad(s, s0 / v), StoreQuad(s + 4, s1 / v);
+  StoreQuad(s + 8, s2 / v), StoreQuad(s + 12, s3 / v);
+}
+#endif
+
+template <bool Subtract>
+void StripSums(double* s, const double* t, std::ptrdiff_t tStride,
+               const double* f, std::ptrdiff_t fStride, int count, double d) {
+#ifdef ELORATE_WIDE_TILES
+  if (UseWideTiles())
+    return WideStripSums<Subtract>(s, t, tStride, f, fStride, count, d);
+#endif
+  NarrowStripSums<Subtract>(s, t, tStride, f, fStride, count, d);
+}
 
 int Padded(int n) { return (n + Strip - 1) / Strip * Strip; }
 
@@ -282,13 +358,29 @@ int Padded(int n) { return (n + Strip - 1) / Strip * Strip; }
 // Factor
 //////////////////////////////////////////////////////////////////////////////
 
+// On a transposed copy (t[m * width + r]: a(k.first + r, k.first + m)), so
+// that the rows of a column go side by side: column j's diagonal element
+// first, then the elements below it.
 void FactorDiagonalBlock(const CSquareView& a, CBlock k) {
-  for (int j = k.first; j < k.first + k.size; j++)
-    for (int i = j; i < k.first + k.size; i++) {
-      double s = a(i, j);
-      for (int m = k.first; m < j; m++) s -= a(i, m) * a(j, m);
-      a(i, j) = i == j ? std::sqrt(s) : s / a(j, j);
-    }
+  const int width = Padded(k.size);
+  double* t = ScratchOf(0, std::size_t(k.size) * width);
+  for (int m = 0; m < k.size; m++)
+    for (int r = 0; r < width; r++)
+      t[m * width + r] =
+          r < k.size && r >= m ? a(k.first + r, k.first + m) : 0.0;
+  for (int j = 0; j < k.size; j++) {
+    double* tj = t + j * width;
+    double s = tj[j];
+    for (int m = 0; m < j; m++) s -= t[m * width + j] * t[m * width + j];
+    const double diagonal = std::sqrt(s);
+    // Strips from the one that holds the diagonal; the elements above it
+    // are computed and dropped.
+    for (int r = j / Strip * Strip; r < width; r += Strip)
+      StripSums<true>(tj + r, t + r, width, t + j, width, j, diagonal);
+    tj[j] = diagonal;
+  }
+  for (int r = 0; r < k.size; r++)
+    for (int m = 0; m <= r; m++) a(k.first + r, k.first + m) = t[m * width + r];
 }
 
 // Rows of block rows of the panel below the diagonal block k: each row i
@@ -301,23 +393,10 @@ void SolvePanelBlock(const CSquareView& a, CBlock k, CBlock rows) {
   for (int j = 0; j < k.size; j++)
     for (int r = 0; r < width; r++)
       t[j * width + r] = r < rows.size ? a(rows.first + r, k.first + j) : 0.0;
-  for (int j = 0; j < k.size; j++) {
-    double* tj = t + j * width;
-    const double diagonal = a(k.first + j, k.first + j);
-    for (int r = 0; r < width; r += Strip) {
-      Pair s0 = Load(tj + r), s1 = Load(tj + r + 2);
-      Pair s2 = Load(tj + r + 4), s3 = Load(tj + r + 6);
-      for (int m = 0; m < j; m++) {
-        const Pair l = Both(a(k.first + j, k.first + m));
-        const double* tm = t + m * width + r;
-        s0 -= Load(tm) * l, s1 -= Load(tm + 2) * l;
-        s2 -= Load(tm + 4) * l, s3 -= Load(tm + 6) * l;
-      }
-      const Pair d = Both(diagonal);
-      Store(tj + r, s0 / d), Store(tj + r + 2, s1 / d);
-      Store(tj + r + 4, s2 / d), Store(tj + r + 6, s3 / d);
-    }
-  }
+  for (int j = 0; j < k.size; j++)
+    for (int r = 0; r < width; r += Strip)
+      StripSums<true>(t + j * width + r, t + r, width, &a(k.first + j, k.first),
+                      1, j, a(k.first + j, k.first + j));
   for (int r = 0; r < rows.size; r++)
     for (int j = 0; j < k.size; j++)
       a(rows.first + r, k.first + j) = t[j * width + r];
@@ -470,19 +549,11 @@ void FinishColumns(double* t, int width, CBlock j, const double* lJ,
   for (int c = j.size; --c >= 0;) {
     double* tc = t + c * width;
     const double l = lJ[c * j.size + c];
-    for (int r = 0; r < width; r += Strip) {
-      Pair s0 = Load(tc + r), s1 = Load(tc + r + 2);
-      Pair s2 = Load(tc + r + 4), s3 = Load(tc + r + 6);
-      for (int m = j.size; --m > c;) {
-        const Pair f = Both(lJ[m * j.size + c]);
-        const double* tm = t + m * width + r;
-        s0 += Load(tm) * f, s1 += Load(tm + 2) * f;
-        s2 += Load(tm + 4) * f, s3 += Load(tm + 6) * f;
-      }
-      const Pair d = Both(-l);
-      Store(tc + r, s0 / d), Store(tc + r + 2, s1 / d);
-      Store(tc + r + 4, s2 / d), Store(tc + r + 6, s3 / d);
-    }
+    // Terms m from the block's last column down to c + 1.
+    const int last = j.size - 1;
+    for (int r = 0; r < width; r += Strip)
+      StripSums<false>(tc + r, t + last * width + r, -width,
+                       &lJ[last * j.size + c], -j.size, last - c, -l);
     // In the diagonal block the upper elements stay 0 for the columns
     // still to come, and the diagonal is the reciprocal.
     if (diagonal) {
@@ -617,24 +688,36 @@ void GramBlocks(const CSquareView& x, CBlock i, int first, int count,
   const std::size_t square = std::size_t(BlockSize) * BlockSize;
   double* c = ScratchOf(0, square * GramGroup);
   std::fill(c, c + square * count, 0.0);
+  // The rows of block i, where x is 0 above the diagonal, packed with
+  // their zeros.
   auto element = [&](int k, int column) {
     return column <= k ? x(k, column) : 0.0;
   };
-  for (int k0 = i.first; k0 < x.n; k0 += ProductDepth) {
+  const std::size_t leftTile = std::size_t(i.size) * LeftWidth;
+  const std::size_t rightTile = std::size_t(i.size) * RightWidth;
+  double* left = ScratchOf(1, std::size_t(Tiles(i.size)) * leftTile);
+  double* right = ScratchOf(2, std::size_t(Tiles(BlockSize)) * rightTile);
+  PackLeft(left, leftTile, i.size, i.size,
+           [&](int r, int m) { return element(i.first + m, i.first + r); });
+  for (int g = 0; g < count; g++) {
+    const CBlock j = BlockOf(x.n, first + g);
+    PackRight(right, rightTile, j.size, i.size,
+              [&](int m, int q) { return element(i.first + m, j.first + q); });
+    Product<false>(c + square * g, BlockSize, i.size, j.size,
+                   PackedLeft(left, leftTile), PackedRight(right, rightTile),
+                   i.size, i.first == j.first);
+  }
+  // The rows below, read in place ProductDepth at a time: x(k, r) for the
+  // four columns r of a tile side by side, then x(k, q) along the row.
+  const std::ptrdiff_t ld = std::ptrdiff_t(x.stride);
+  for (int k0 = i.first + i.size; k0 < x.n; k0 += ProductDepth) {
     const int depth = std::min(ProductDepth, x.n - k0);
-    const std::size_t leftTile = std::size_t(depth) * LeftWidth;
-    const std::size_t rightTile = std::size_t(depth) * RightWidth;
-    double* left = ScratchOf(1, std::size_t(Tiles(i.size)) * leftTile);
-    double* right = ScratchOf(2, std::size_t(Tiles(BlockSize)) * rightTile);
-    PackLeft(left, leftTile, i.size, depth,
-             [&](int r, int m) { return element(k0 + m, i.first + r); });
     for (int g = 0; g < count; g++) {
       const CBlock j = BlockOf(x.n, first + g);
-      PackRight(right, rightTile, j.size, depth,
-                [&](int m, int q) { return element(k0 + m, j.first + q); });
       Product<false>(c + square * g, BlockSize, i.size, j.size,
-                     PackedLeft(left, leftTile), PackedRight(right, rightTile),
-                     depth, i.first == j.first);
+                     {&x(k0, i.first), TileSize, 1, ld},
+                     {&x(k0, j.first), ld, TileSize}, depth,
+                     i.first == j.first);
     }
   }
   for (int g = 0; g < count; g++) {
