@@ -16,7 +16,7 @@ namespace {
 
 // Rows and columns of a block: one task's share. A multiple of the tile.
 const int BlockSize = 96;
-// Terms of the final product packed at a time, so that they stay in cache.
+// Terms of a long product taken at a time, so that they stay in cache.
 const int ProductDepth = 128;
 // Rows of a tile of the inner kernel, and its columns.
 const int TileSize = 4;
@@ -565,9 +565,8 @@ void FinishColumns(double* t, int width, CBlock j, const double* lJ,
 
 // Rows i of block column j of X (part of a block below j, or j's diagonal
 // block): the sums over the blocks from i's down to the one after j, then
-// FinishColumns. l(k, c) of block column j comes
-// from its transposed copy above the diagonal, which stays as the factor
-// left it.
+// FinishColumns. l(k, c) of block column j comes from its transposed copy
+// above the diagonal, which stays as the factor left it.
 void InvertBlock(const CSquareView& l, CBlock i, CBlock j, const double* lJ) {
   const int width = Padded(i.size);
   double* t = ScratchOf(0, std::size_t(j.size) * width);
