@@ -29,6 +29,7 @@ test: build
 ifeq ($(FULL),)
 BENCH_MODEL = 50000 500 300
 BENCH_INTERVALS = 40 200 400
+BENCH_COVARIANCE = --covariance 500 --covariance 1000 --commands 400
 BENCH_SIMULATE = 5000
 BENCH_ROAD = --games 50000 --generated 200000 2000 --tcec $(TCEC)
 BENCH_MAINTENANCE = --games 100000 --benchmark_min_time=0.05
@@ -36,6 +37,7 @@ BENCH_PGN = --size 32 --runs 1 --split 60 --xz-level 1 --name-games 200000 --nam
 else
 BENCH_MODEL =
 BENCH_INTERVALS =
+BENCH_COVARIANCE =
 BENCH_SIMULATE =
 BENCH_ROAD = --games 100000 --games 1000000 --generated 10000000 10000 \
              --tcec $(TCEC)
@@ -46,6 +48,7 @@ endif
 bench: build
 	./$(BUILD)/bench_model $(BENCH_MODEL)
 	./$(BUILD)/bench_intervals $(BENCH_INTERVALS)
+	./$(BUILD)/bench_covariance $(BENCH_COVARIANCE)
 	./$(BUILD)/bench_simulate $(BENCH_SIMULATE)
 	./$(BUILD)/bench_road $(BENCH_ROAD)
 	./$(BUILD)/bench_pgn $(BENCH_PGN)

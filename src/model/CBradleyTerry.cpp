@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Interrupt.h"
+#include "base/Parallel.h"
 #include "model/CCondensedResults.h"
 #include "model/FitConstants.h"
 #include "model/GroupCovariance.h"
@@ -341,34 +342,44 @@ void CBradleyTerry::GetVariance(double* pdVariance) const {
 // maps those to ratings centred on the group's mean. A player without games
 // (whose row of H would be 0 and make every element infinite or NaN) is left
 // out: his variance is infinite and his covariances 0.
-void CBradleyTerry::ComputeCovariance() { ComputeCovariance(mCovariance); }
+void CBradleyTerry::ComputeCovariance(unsigned threads) {
+  ComputeCovariance(mCovariance, threads);
+}
 
-void CBradleyTerry::ComputeCovariance(CMatrix& mResult) const {
+void CBradleyTerry::ComputeCovariance(CMatrix& mResult,
+                                      unsigned threads) const {
   ConvertEloToGamma();
   ComputeGroupCovariance(
       crs, FindPlayerGroups(crs), FindAnchorRoles(crs, vAnchor),
-      [this](int player, int k) { return PairCurvature(player, k); }, mResult);
+      [this](int player, int k) { return PairCurvature(player, k); }, mResult,
+      threads);
 }
 
-void CBradleyTerry::ComputeLikelihoodOfSuperiority() {
+namespace {
+// Rows of the table a task fills; each element is computed on its own.
+const int SuperiorityRows = 32;
+}  // namespace
+
+void CBradleyTerry::ComputeLikelihoodOfSuperiority(unsigned threads) {
   const int n = GetPlayers();
   if (mCovariance.GetRows() != n || mCovariance.GetColumns() != n)
-    ComputeCovariance();
+    ComputeCovariance(threads);
   mLOS.SetSize(n, n);
-  for (int i = n; --i >= 1;) {
+  const std::size_t tasks =
+      std::size_t((n + SuperiorityRows - 1) / SuperiorityRows);
+  RunTasks(threads, tasks, [&](std::size_t t) {
     CheckInterrupt();
-    for (int j = i; --j >= 0;) {
-      // A player without games has an infinite variance, which would give
-      // an even chance against everyone; he is compared with no one.
-      if (crs.GetOpponents(i) == 0 || crs.GetOpponents(j) == 0) {
-        mLOS.Element(i, j) = mLOS.Element(j, i) = NaN;
-        continue;
-      }
-      mLOS.Element(i, j) = LikelihoodOfSuperiority(mCovariance, i, j);
-      mLOS.Element(j, i) = LikelihoodOfSuperiority(mCovariance, j, i);
-    }
-  }
-  for (int i = 0; i < n; i++) mLOS.Element(i, i) = 0;
+    const int last = std::min(n, int(t + 1) * SuperiorityRows);
+    for (int i = int(t) * SuperiorityRows; i < last; i++)
+      for (int j = 0; j < n; j++)
+        // A player without games has an infinite variance, which would
+        // give an even chance against everyone; he is compared with no one.
+        mLOS.Element(i, j) =
+            i == j ? 0
+            : crs.GetOpponents(i) == 0 || crs.GetOpponents(j) == 0
+                ? NaN
+                : LikelihoodOfSuperiority(mCovariance, i, j);
+  });
 }
 
 // Computed from the higher-numbered player's side, so that both orders of

@@ -79,10 +79,11 @@ class CBradleyTerry {
   // player without games, who is in none), and the 95% distances below
   // and above each rating of the ELOstat method.
   void GetVariance(double* pdVariance) const;
-  void ComputeCovariance();
+  // Each on `threads` threads, with the same result for any number.
+  void ComputeCovariance(unsigned threads = 1);
   // The same covariance into another matrix, mCovariance left as it is.
-  void ComputeCovariance(CMatrix& mResult) const;
-  void ComputeLikelihoodOfSuperiority();
+  void ComputeCovariance(CMatrix& mResult, unsigned threads = 1) const;
+  void ComputeLikelihoodOfSuperiority(unsigned threads = 1);
   // Probability that player i is stronger than player j (i != j), from the
   // covariance given; the same for (i, j) and (j, i) whatever their order.
   double LikelihoodOfSuperiority(const CMatrix& mCov, int i, int j) const;

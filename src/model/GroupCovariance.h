@@ -16,7 +16,8 @@ struct CAnchorRoles;
 struct CPlayerGroups;
 
 // Curvature of the log-likelihood contributed by entry k of the player's
-// opponent list, in units of ln(strength).
+// opponent list, in units of ln(strength). Called from several threads at
+// once.
 using PairCurvatureFunction = std::function<double(int player, int k)>;
 
 // Fills mCovariance (players x players, in Elo squared): within each group,
@@ -30,10 +31,13 @@ using PairCurvatureFunction = std::function<double(int player, int k)>;
 // the information of its players but the fixed anchors (each loose anchor
 // adding the precision of his prior), whose rows and columns are 0; such
 // groups are independent of each other (covariances 0 across them).
+// The matrix work is spread over `threads` threads; the result is the same
+// for any number. Besides mCovariance it needs one matrix of the largest
+// group's size.
 void ComputeGroupCovariance(const CCondensedResults& crs,
                             const CPlayerGroups& groups,
                             const CAnchorRoles& roles,
                             const PairCurvatureFunction& curvature,
-                            CMatrix& mCovariance);
+                            CMatrix& mCovariance, unsigned threads = 1);
 
 #endif

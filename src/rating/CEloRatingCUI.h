@@ -179,6 +179,8 @@ class CEloRatingCUI : public CConsoleUI {
   bool IsCovarianceAccepted() const;
   void ComputeCovarianceOrAbort();
   void SetInterval(int i, const CCDistribution& distribution);
+  void GetInterval(int i, const CCDistribution& distribution, double& lower,
+                   double& upper) const;
   void OpenDistribution(const CCDistribution& distribution, std::istream& in,
                         std::ostream& out);
   void ComputeSuperiority();

@@ -8,9 +8,12 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/CommandAbort.h"
 #include "base/Interrupt.h"
+#include "base/Memory.h"
+#include "base/Parallel.h"
 #include "console/CTime.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/CCDistributionCUI.h"
@@ -32,9 +35,9 @@ const double MaxJointWork = 6e10;
 // Wider columns of the superiority table show nothing more.
 const int MaxLOSWidth = 100;
 
-// The covariance holds four matrices of players x players doubles at once
-// (3.2 GB for 10,000 players) and its cost grows as the cube of players.
-const int MaxCovariancePlayers = 10000;
+// Players whose distributions exactdist computes at once, on several
+// threads; the counter and the intervals follow in order after each share.
+const int ExactDistShare = 64;
 
 }  // namespace
 
@@ -76,14 +79,19 @@ bool CEloRatingCUI::CheckDistributionSettings(std::ostream& out) {
 
 // Half-widths of player i from the central interval of his distribution.
 // A fixed anchor is known: his interval is empty.
-void CEloRatingCUI::SetInterval(int i, const CCDistribution& distribution) {
+void CEloRatingCUI::GetInterval(int i, const CCDistribution& distribution,
+                                double& lower, double& upper) const {
   for (const CRatingAnchor& a : Model.vAnchor)
     if (a.Player == i && a.IsFixed()) {
-      vLower[i] = vUpper[i] = 0;
+      lower = upper = 0;
       return;
     }
-  vLower[i] = Model.velo[i] - distribution.GetLowerValue(Confidence);
-  vUpper[i] = distribution.GetUpperValue(Confidence) - Model.velo[i];
+  lower = Model.velo[i] - distribution.GetLowerValue(Confidence);
+  upper = distribution.GetUpperValue(Confidence) - Model.velo[i];
+}
+
+void CEloRatingCUI::SetInterval(int i, const CCDistribution& distribution) {
+  GetInterval(i, distribution, vLower[i], vUpper[i]);
 }
 
 void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
@@ -92,15 +100,24 @@ void CEloRatingCUI::OpenDistribution(const CCDistribution& distribution,
   cui.MainLoop(in, out);
 }
 
+// The covariance needs two matrices of players x players doubles at once:
+// itself and the information of its largest group, then itself and the
+// likelihood of superiority. Refused when they would not fit in the
+// machine's memory.
 bool CEloRatingCUI::IsCovarianceAccepted() const {
-  return GetPlayers() <= MaxCovariancePlayers;
+  const double memory = PhysicalMemory();
+  const double needed = 2 * SquareMatrixBytes(GetPlayers());
+  return !(memory > 0) || needed <= memory;
 }
 
 bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
   if (IsCovarianceAccepted()) return true;
+  const double memory = PhysicalMemory();
+  const double needed = 2 * SquareMatrixBytes(GetPlayers());
   ReportError(out) << "Error: the covariance of " << GetPlayers()
-                   << " players is too large to compute (at most "
-                   << MaxCovariancePlayers << ")\n";
+                   << " players would need " << Gigabytes(needed)
+                   << " of memory, more than the " << Gigabytes(memory)
+                   << " of this machine\n";
   return false;
 }
 
@@ -110,9 +127,11 @@ bool CEloRatingCUI::CheckCovarianceSize(std::ostream& out) {
 // the next command that needs them computes them again from the unchanged
 // ratings; the intervals stay as they were.
 void CEloRatingCUI::ComputeCovarianceOrAbort() {
+  // The old table goes first: never more than two matrices at once.
+  Model.mLOS.SetSize(0, 0);
   try {
-    Model.ComputeCovariance();
-    Model.ComputeLikelihoodOfSuperiority();
+    Model.ComputeCovariance(GetThreads());
+    Model.ComputeLikelihoodOfSuperiority(GetThreads());
     CovarianceBasis = CurrentCovarianceBasis();
   } catch (...) {
     Model.mCovariance.SetSize(0, 0);
@@ -175,23 +194,38 @@ void CEloRatingCUI::RunExactDist(int p, std::istream& in, std::ostream& out) {
 }
 
 // The intervals of exactdist, player p's distribution opened on the way;
-// false when the run stopped in that distribution's interface.
+// false when the run stopped in that distribution's interface. Players are
+// taken from the last down, a share at a time on several threads; the
+// counter, the intervals and the opening follow in that order, as if each
+// player came one after the other.
 bool CEloRatingCUI::ComputeExactIntervals(int p, CCDistribution& distribution,
                                           std::ostream& counter,
                                           std::istream& in, std::ostream& out) {
-  for (int i = GetPlayers(); --i >= 0;) {
-    CheckInterrupt();
-    if (i % 10 == 0) {
-      counter << i << " left    \r";
-      counter.flush();
-    }
-    Model.GetPlayerDist(i, distribution);
-    SetInterval(i, distribution);
-    if (i == p) {
-      OpenDistribution(distribution, in, out);
-      // A failure in the distribution interface ends a run that stops at
-      // the first one: nothing more is computed or written.
-      if (GetRunContext().MustStop()) return false;
+  std::vector<double> vShareLower(ExactDistShare), vShareUpper(ExactDistShare);
+  for (int high = GetPlayers(); high > 0; high -= ExactDistShare) {
+    const int count = std::min(high, ExactDistShare);
+    RunTasks(GetThreads(), std::size_t(count), [&](std::size_t t) {
+      CheckInterrupt();
+      const int i = high - 1 - int(t);
+      CCDistribution d(Resolution, MinElo, MaxElo);
+      Model.GetPlayerDist(i, d);
+      GetInterval(i, d, vShareLower[t], vShareUpper[t]);
+      if (i == p) distribution = d;
+    });
+    for (int t = 0; t < count; t++) {
+      const int i = high - 1 - t;
+      if (i % 10 == 0) {
+        counter << i << " left    \r";
+        counter.flush();
+      }
+      vLower[i] = vShareLower[t];
+      vUpper[i] = vShareUpper[t];
+      if (i == p) {
+        OpenDistribution(distribution, in, out);
+        // A failure in the distribution interface ends a run that stops at
+        // the first one: nothing more is computed or written.
+        if (GetRunContext().MustStop()) return false;
+      }
     }
   }
   return true;

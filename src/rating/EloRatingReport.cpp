@@ -55,7 +55,7 @@ int GroupNumber(const CPlayerGroups& groups, int player) {
 CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                                   const CCondensedResults& crs,
                                   const std::vector<CRatingRow>& rows,
-                                  bool fCovarianceAccepted) {
+                                  bool fCovarianceAccepted, unsigned threads) {
   CHtmlReportLos los;
   const int players = crs.GetPlayers();
   if (rows.size() < 2) {
@@ -68,7 +68,7 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
     return los;
   }
   CMatrix mCovariance(players, players);
-  model.ComputeCovariance(mCovariance);
+  model.ComputeCovariance(mCovariance, threads);
   const int n = std::min(int(rows.size()), HeatMapPlayers);
   for (int k = 0; k < n; k++) los.vRow.push_back(k);
   los.vProbability.assign(size_t(n) * size_t(n), 0.0);
@@ -222,8 +222,8 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
   for (const CRatingRow& row : rows)
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
-  data.Los =
-      LeadersSuperiority(Model, CondensedResults, rows, IsCovarianceAccepted());
+  data.Los = LeadersSuperiority(Model, CondensedResults, rows,
+                                IsCovarianceAccepted(), GetThreads());
   const CCondensedResults realGames(ResultSet);
   data.HeadToHead =
       ReportHeadToHead(HeadToHeadSource(realGames), data.vRow, GetPlayers());

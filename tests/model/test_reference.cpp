@@ -22,6 +22,7 @@
 #include "model/CCondensedResults.h"
 #include "model/CLUDecomposition.h"
 #include "model/CMatrix.h"
+#include "model/SymmetricInverse.h"
 #include "results/CResultSet.h"
 #include "support/PlainCondensedResults.h"
 #include "support/RandomTournament.h"
@@ -327,6 +328,37 @@ std::vector<double> PlainProductByTranspose(const std::vector<double>& a,
   return p;
 }
 
+// The inverse of a symmetric positive definite matrix (n x n, lower
+// triangle read) by its Cholesky factor L and X = L^-1, each element in its
+// defining order (model/SymmetricInverse.h).
+std::vector<double> PlainSymmetricInverse(std::vector<double> a, int n) {
+  auto A = [&](int i, int j) -> double& { return a[size_t(i) * n + j]; };
+  for (int j = 0; j < n; j++)
+    for (int i = j; i < n; i++) {
+      double s = A(i, j);
+      for (int k = 0; k < j; k++) s -= A(i, k) * A(j, k);
+      A(i, j) = i == j ? std::sqrt(s) : s / A(j, j);
+    }
+  std::vector<double> x(size_t(n) * n, 0.0);
+  auto X = [&](int i, int j) -> double& { return x[size_t(i) * n + j]; };
+  for (int j = n - 1; j >= 0; j--) {
+    X(j, j) = 1 / A(j, j);
+    for (int i = j + 1; i < n; i++) {
+      double s = 0;
+      for (int k = i; k > j; k--) s += X(i, k) * A(k, j);
+      X(i, j) = -s / A(j, j);
+    }
+  }
+  std::vector<double> c(size_t(n) * n);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      double s = 0;
+      for (int k = std::max(i, j); k < n; k++) s += X(k, i) * X(k, j);
+      c[size_t(i) * n + j] = s;
+    }
+  return c;
+}
+
 // Covariance over the players with games (the others stay out: variance
 // infinite, covariance 0), each step as defined.
 std::vector<double> PlainCovariance(CPlainModel& m) {
@@ -353,13 +385,24 @@ std::vector<double> PlainCovariance(CPlainModel& m) {
     }
     h[size_t(a) * n + a] = c * sum;
   }
-  std::vector<int> piv(static_cast<size_t>(n));
-  PlainDecompose(h, piv, n);
-  std::vector<double> P(size_t(M) * n, -1.0 / M), X(size_t(M) * n);
-  for (int k = 0; k < n; k++) P[size_t(k) * n + k] = 1 - 1.0 / M;
-  for (int r = 0; r < M; r++)
-    PlainSolve(h, piv, P.data() + size_t(r) * n, X.data() + size_t(r) * n, n);
-  const std::vector<double> C = PlainProductByTranspose(X, P, M, M, n);
+  const std::vector<double> inverse = PlainSymmetricInverse(h, n);
+  // Centred on the mean: the last player's row and column are 0.
+  std::vector<double> C(size_t(M) * M, 0.0), mean(static_cast<size_t>(M));
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++)
+      C[size_t(a) * M + b] = inverse[size_t(a) * n + b];
+  double total = 0;
+  for (int a = 0; a < M; a++) {
+    double s = 0;
+    for (int b = 0; b < M; b++) s += C[size_t(a) * M + b];
+    mean[size_t(a)] = s / M;
+    total += mean[size_t(a)];
+  }
+  const double grand = total / M;
+  for (int a = 0; a < M; a++)
+    for (int b = 0; b < M; b++)
+      C[size_t(a) * M + b] =
+          C[size_t(a) * M + b] + grand - (mean[size_t(a)] + mean[size_t(b)]);
   std::vector<double> full(size_t(N) * N, 0.0);
   for (int i = 0; i < N; i++)
     if (index[size_t(i)] < 0) full[size_t(i) * N + i] = INFINITY;
@@ -590,6 +633,60 @@ TEST(Reference, DecomposeSolveAndProduct) {
       }
     }
   }
+}
+
+// The blocked inverse of a symmetric matrix against the plain loops, on
+// orders around the block size, on several threads and on both widths of
+// the inner products; the product is written through a permutation into
+// a larger matrix, whose other elements stay as they were.
+TEST(Reference, SymmetricInverseInBlocks) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int n : {1, 2, 5, 95, 96, 97, 200, 290}) {
+    // B B^T + n I: well conditioned, positive definite.
+    std::vector<double> b(size_t(n) * n), a(size_t(n) * n);
+    for (double& v : b) v = u(gen);
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        double s = i == j ? n : 0;
+        for (int k = 0; k < n; k++)
+          s += b[size_t(i) * n + k] * b[size_t(j) * n + k];
+        a[size_t(i) * n + j] = s;
+      }
+    const std::vector<double> expected = PlainSymmetricInverse(a, n);
+    const int wide = n + 3;
+    std::vector<int> index(static_cast<size_t>(wide));
+    for (int i = 0; i < wide; i++) index[size_t(i)] = i;
+    std::shuffle(index.begin(), index.end(), gen);
+    index.resize(static_cast<size_t>(n));
+    // Two doubles at a time, then four where the processor has AVX.
+    for (const bool fWide : {false, true})
+      for (unsigned threads : {1u, 2u, 7u}) {
+        SCOPED_TRACE(testing::Message() << "order " << n << ", " << threads
+                                        << " threads, wide " << fWide);
+        SetWideTiles(fWide);
+        // Garbage above the diagonal and past the rows must not matter.
+        const size_t stride = size_t(n + SymmetricInverseMargin);
+        std::vector<double> work(size_t(n) * stride, NaN);
+        for (int i = 0; i < n; i++)
+          for (int j = 0; j <= i; j++)
+            work[size_t(i) * stride + j] = a[size_t(i) * n + j];
+        const CSquareView view{work.data(), n, stride};
+        CholeskyFactor(view, threads);
+        InvertLowerTriangle(view, threads);
+        std::vector<double> out(size_t(wide) * wide, -5.0);
+        LowerGramProduct(view, out.data(), size_t(wide), index.data(), threads);
+        std::vector<double> got(size_t(n) * n);
+        for (int i = 0; i < n; i++)
+          for (int j = 0; j < n; j++)
+            got[size_t(i) * n + j] =
+                out[size_t(index[size_t(i)]) * wide + index[size_t(j)]];
+        ExpectSameVector(expected, got.data(), "inverse");
+        const size_t kept = size_t(std::count(out.begin(), out.end(), -5.0));
+        EXPECT_EQ(size_t(wide) * wide - size_t(n) * n, kept);
+      }
+  }
+  SetWideTiles(true);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Memory.h"
 #include "distribution/CCDistribution.h"
 #include "distribution/NormInv.h"
 #include "model/CMatrix.h"
@@ -268,17 +269,29 @@ TEST(Covariance, SymmetricHalfWidthsAtTheConfidence) {
   EXPECT_EQ(INFINITY, cui.GetLower()[2]);  // no games
 }
 
-// Too many players for the full matrices: a message instead of gigabytes.
-TEST(Covariance, RefusesAHugeList) {
+// Too many players for the machine's memory: a message that says how much
+// the two matrices would take (16 TB for a million players), instead of a
+// failed allocation.
+TEST(Covariance, RefusesAListBeyondTheMemory) {
+  const int players = 1000000;
+  ASSERT_LT(PhysicalMemory(), 2 * SquareMatrixBytes(players));
   CResultSet rs;
-  rs.Append(0, 10000, 2);
-  CEloRatingCUI cui(rs, std::vector<std::string>(10001, "X"));
+  rs.Append(0, players - 1, 2);
+  CEloRatingCUI cui(rs, std::vector<std::string>(size_t(players), "X"));
   const std::string message =
-      "Error: the covariance of 10001 players is too large to compute (at "
-      "most 10000)\n";
+      "Error: the covariance of 1000000 players would "
+      "need 16000.0 GB of memory, more than the " +
+      Gigabytes(PhysicalMemory()) + " of this machine\n";
   EXPECT_EQ(message, PreciseCommand(cui, "covariance"));
   EXPECT_EQ(message, PreciseCommand(cui, "los"));
   EXPECT_EQ(0.0, cui.GetLower()[0]);
+}
+
+TEST(Covariance, MemoryInGigabytes) {
+  EXPECT_EQ(8e8, SquareMatrixBytes(10000));
+  EXPECT_EQ("0.0 GB", Gigabytes(0));
+  EXPECT_EQ("1.6 GB", Gigabytes(2 * SquareMatrixBytes(10000)));
+  EXPECT_EQ("128.0 GB", Gigabytes(128e9));
 }
 
 ////////////////////////////////////////////////////////////////////////////

@@ -226,15 +226,17 @@ TEST(ReportCommand, SeparateGroups) {
 // The heat map is computed whenever the covariance command accepts the
 // list, and only then.
 TEST(ReportCommand, NoHeatMapForTooManyPlayersOrTooFewWithGames) {
+  // A million players, two of them with games (the page lists those): the
+  // covariance of them all would take 16 TB.
   CResultSet many;
-  const int players = 10001;
-  for (int i = 0; i + 1 < players; i++) many.Append(i, i + 1, i % 3);
+  const int players = 1000000;
+  many.Append(0, players - 1, 2);
   CEloRatingCUI big(many, Names(players));
   EXPECT_NE("", Command(big, "covariance"));  // refused
   const CHtmlReportData data = big.ReportData();
-  EXPECT_EQ(size_t(players), data.vRow.size());
+  EXPECT_EQ(2u, data.vRow.size());
   EXPECT_TRUE(data.Los.vRow.empty());
-  EXPECT_NE(std::string::npos, data.Los.sNote.find("10001 players"));
+  EXPECT_NE(std::string::npos, data.Los.sNote.find("1000000 players"));
 
   CResultSet none;
   CEloRatingCUI empty(none, {});
