@@ -212,6 +212,14 @@ CCondensedResult CCondensedResults::GetResult(int i, int k) const {
           real[0][2], real[1][0], e.d_ji,     real[1][2]};
 }
 
+CCondensedResult CCondensedResults::GetRealResult(int i, int k) const {
+  const CCompactEntry& e = Entries(i)[k];
+  float real[2][3];
+  RealCounts(e, real);
+  return {e.Opponent, Games(e),   real[0][0], real[0][1],
+          real[0][2], real[1][0], real[1][1], real[1][2]};
+}
+
 // The entry keeps the counts apart, as given: its real games are e.Games,
 // and its draws, prior included, are also its real ones.
 void CCondensedResults::SetResult(int i, int k, const CCondensedResult& e) {

@@ -59,6 +59,8 @@ class CCondensedResults {
   int GetOpponent(int i, int k) const { return Entries(i)[k].Opponent; }
   // Entry k of player i, seen from i.
   CCondensedResult GetResult(int i, int k) const;
+  // The same with the real games alone: the prior's virtual draws left out.
+  CCondensedResult GetRealResult(int i, int k) const;
   // Sets the counts of entry k of player i, seen from i (Opponent is kept).
   void SetResult(int i, int k, const CCondensedResult& counts);
   // The entry of player for opponent; ends the process when the list does

@@ -51,8 +51,8 @@ class CEloRatingCUI : public CConsoleUI {
   // What the HTML report shows of the current list and model.
   CHtmlReportData ReportData() const;
   // What the head-to-head tables are computed from (report/HeadToHead.h);
-  // realGames, the games condensed without the prior, must outlive it.
-  CHeadToHeadSource HeadToHeadSource(const CCondensedResults& realGames) const;
+  // It refers to the interface's condensed results and ratings.
+  CHeadToHeadSource HeadToHeadSource() const;
   // The model's covariance while it stands for the current ratings and
   // parameters; nullptr otherwise.
   const CMatrix* CurrentCovariance() const;

@@ -114,16 +114,9 @@ const CMatrix* CEloRatingCUI::CurrentCovariance() const {
   return fSame ? &Model.mCovariance : nullptr;
 }
 
-CHeadToHeadSource CEloRatingCUI::HeadToHeadSource(
-    const CCondensedResults& realGames) const {
-  return {realGames,
-          Model,
-          vName,
-          EloScale,
-          CurrentCovariance(),
-          vLower,
-          vUpper,
-          IntervalConfidence,
+CHeadToHeadSource CEloRatingCUI::HeadToHeadSource() const {
+  return {CondensedResults,     Model,  vName,  EloScale,
+          CurrentCovariance(),  vLower, vUpper, IntervalConfidence,
           IntervalsName(Method)};
 }
 
@@ -150,8 +143,7 @@ void CEloRatingCUI::PrintHeadToHead(const char* parameters, std::ostream& out) {
   std::ostream& remarks = RemarkStream(out);
   if (!ReadRatedPlayer(reader, "p", p, remarks)) return;
   WarnIfNotRated();
-  const CCondensedResults realGames(ResultSet);
-  const CHeadToHead table = HeadToHead(HeadToHeadSource(realGames), p);
+  const CHeadToHead table = HeadToHead(HeadToHeadSource(), p);
   if (GetTableFormat() != ETableFormat::Text) {
     WriteHeadToHeadRecords(out, GetTableFormat(), table, vName);
     return;
@@ -184,8 +176,7 @@ void CEloRatingCUI::ComparePlayers(const char* parameters, std::ostream& out) {
   }
   WarnIfNotRated();
   WarnIfDisconnected();
-  const CCondensedResults realGames(ResultSet);
-  const CHeadToHead table = HeadToHeadPair(HeadToHeadSource(realGames), a, b);
+  const CHeadToHead table = HeadToHeadPair(HeadToHeadSource(), a, b);
   const CHeadToHeadRow& row = table.vRow[0];
   const double halfWidth = HalfWidth(row, Confidence);
   if (table.SdSource != EHeadToHeadSd::Covariance) WriteSdNote(Notice(), table);

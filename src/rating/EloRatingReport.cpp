@@ -224,9 +224,8 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
   data.Los = LeadersSuperiority(Model, CondensedResults, rows,
                                 IsCovarianceAccepted(), GetThreads());
-  const CCondensedResults realGames(ResultSet);
   data.HeadToHead =
-      ReportHeadToHead(HeadToHeadSource(realGames), data.vRow, GetPlayers());
+      ReportHeadToHead(HeadToHeadSource(), data.vRow, GetPlayers());
   return data;
 }
 

@@ -36,10 +36,10 @@ double IntervalSd(const CHeadToHeadSource& source, int player) {
 // of one group can, and those of groups placed by anchors, as in the
 // covariance.
 bool AreComparable(const CHeadToHeadSource& source, int a, int b) {
-  const CPlayerGroups groups = FindPlayerGroups(source.RealGames);
+  const CPlayerGroups groups = FindPlayerGroups(source.Results);
   if (groups.vGroup[size_t(a)] == groups.vGroup[size_t(b)]) return true;
   const CAnchorRoles roles =
-      FindAnchorRoles(source.RealGames, source.Model.vAnchor);
+      FindAnchorRoles(source.Results, source.Model.vAnchor);
   return roles.vAnchoredGroup[size_t(a)] && roles.vAnchoredGroup[size_t(b)];
 }
 
@@ -50,7 +50,7 @@ void AddDifference(const CHeadToHeadSource& source, int a, int b,
   const CBradleyTerry& model = source.Model;
   row.Diff = (model.velo[size_t(a)] - model.velo[size_t(b)]) * source.EloScale;
   row.Sd = row.Los = NaN;
-  const CCondensedResults& crs = source.RealGames;
+  const CCondensedResults& crs = source.Results;
   if (crs.GetOpponents(a) == 0 || crs.GetOpponents(b) == 0) return;
   switch (source.SdSource()) {
     case EHeadToHeadSd::Covariance: {
@@ -84,9 +84,10 @@ CHeadToHead EmptyTable(const CHeadToHeadSource& source, int player) {
 
 CHeadToHeadRow PairRow(const CHeadToHeadSource& source, int a, int b) {
   CHeadToHeadRow row{b, source.vName[size_t(b)], 0, 0, 0, 0, NaN, 0, NaN, NaN};
-  const CCondensedResults& crs = source.RealGames;
+  const CCondensedResults& crs = source.Results;
   for (int k = 0; k < crs.GetOpponents(a); k++)
-    if (crs.GetResult(a, k).Opponent == b) AddCounts(crs.GetResult(a, k), row);
+    if (crs.GetRealResult(a, k).Opponent == b)
+      AddCounts(crs.GetRealResult(a, k), row);
   AddDifference(source, a, b, row);
   return row;
 }
@@ -129,10 +130,10 @@ EHeadToHeadSd CHeadToHeadSource::SdSource() const {
 
 CHeadToHead HeadToHead(const CHeadToHeadSource& source, int player) {
   CHeadToHead table = EmptyTable(source, player);
-  const CCondensedResults& crs = source.RealGames;
+  const CCondensedResults& crs = source.Results;
   std::vector<int> vOpponent;
   for (int k = 0; k < crs.GetOpponents(player); k++)
-    vOpponent.push_back(crs.GetResult(player, k).Opponent);
+    vOpponent.push_back(crs.GetRealResult(player, k).Opponent);
   for (int o : StrongestPlayers(vOpponent, source.Model.velo, vOpponent.size()))
     table.vRow.push_back(PairRow(source, player, o));
   return table;

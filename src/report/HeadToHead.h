@@ -2,8 +2,7 @@
 // difference to each, its standard deviation and the likelihood that the
 // player is the stronger, computed apart from their printing.
 //
-//   const CCondensedResults real(resultSet);  // real games, no prior
-//   CHeadToHeadSource source{real,    model,  names,  scale, pCovariance,
+//   CHeadToHeadSource source{results, model,  names,  scale, pCovariance,
 //                            vLower,  vUpper, level,  "variance"};
 //   const CHeadToHead table = HeadToHead(source, player);  // one player
 //   const CHeadToHead pair = HeadToHeadPair(source, a, b);  // one row
@@ -46,8 +45,10 @@ enum class EHeadToHeadSd {
 
 // What the tables are computed from; everything must outlive the call.
 struct CHeadToHeadSource {
-  const CCondensedResults& RealGames;  // condensed without the prior
-  const CBradleyTerry& Model;          // ratings, on the model's scale
+  // The games condensed, as the model fits them: only their real games
+  // are counted, the prior's virtual draws left out.
+  const CCondensedResults& Results;
+  const CBradleyTerry& Model;  // ratings, on the model's scale
   const std::vector<std::string>& vName;
   double EloScale;  // a displayed difference is the model's times this
   // The covariance computed for the current ratings (model scale), or
