@@ -315,7 +315,10 @@ fi
 
 # Ctrl-C during bootstrap (many quick resamples): the intervals stay as
 # they were.
-chain_pgn Player 200 > "$scratch/short.pgn"
+# Mixed results, so that mm converges in a few lines of progress.
+awk 'BEGIN { split("1-0 1/2-1/2 0-1", r, " "); for (i = 0; i < 399; i++)
+  printf "[White \"P %d\"]\n[Black \"P %d\"]\n[Result \"%s\"]\n\n%s\n\n",
+    i % 200, (i + 1) % 200, r[i % 3 + 1], r[i % 3 + 1] }' > "$scratch/short.pgn"
 start
 run "ResultSet>" "readpgn short.pgn"
 t send-keys -t test "elo" Enter
