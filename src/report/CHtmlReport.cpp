@@ -680,9 +680,10 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
         continue;
       }
       const double p = los.vProbability[i * n + j];
+      const bool fKnown = std::isfinite(p);
       out << "<td style=\"background:" << HeatColour(p) << "\" title=\""
-          << Plain(p) << "\">"
-          << (std::isfinite(p) ? std::to_string(int(std::floor(100 * p))) : "?")
+          << (fKnown ? Plain(p) : "n/a") << "\">"
+          << (fKnown ? std::to_string(int(std::floor(100 * p))) : "?")
           << "</td>";
     }
     out << "</tr>\n";

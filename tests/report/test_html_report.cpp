@@ -276,6 +276,14 @@ TEST(HtmlReport, HeatMapOrItsNote) {
   CHtmlReportData oneGroup = OddNames();
   for (CHtmlReportRow& row : oneGroup.vRow) row.Group = 0;
   EXPECT_EQ(std::string::npos, Page(oneGroup).find(question));
+  // Across groups the likelihood is undefined: ?, and n/a as its title.
+  CHtmlReportData across = OddNames();
+  across.Los.vProbability[1] = NAN;
+  const std::string acrossMap =
+      Element(Page(across), "<table id=\"los\">", "</table>");
+  EXPECT_NE(std::string::npos,
+            acrossMap.find("background:rgb(220,220,220)\" title=\"n/a\">?<"));
+  EXPECT_EQ(std::string::npos, acrossMap.find("nan"));
 
   const std::string without = Page(Long(130));
   EXPECT_EQ(std::string::npos, without.find("<table id=\"los\">"));
