@@ -48,14 +48,17 @@ int GroupNumber(const CPlayerGroups& groups, int player) {
 }
 
 // Likelihood of superiority among the first rows, from the covariance of
-// each group of players (undefined across groups). The covariance is
-// computed apart from the model's own, which the los command and the
-// covariance intervals keep using. It is computed whenever the covariance
-// command would accept the list (fCovarianceAccepted).
+// each group of players (undefined across groups). The covariance is the
+// model's own when it is current (pCovariance), else computed apart from
+// it, which the los command and the covariance intervals keep using. It is
+// computed whenever the covariance command would accept the list
+// (fCovarianceAccepted).
 CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                                   const CCondensedResults& crs,
                                   const std::vector<CRatingRow>& rows,
-                                  bool fCovarianceAccepted, unsigned threads) {
+                                  bool fCovarianceAccepted,
+                                  const CMatrix* pCovariance,
+                                  unsigned threads) {
   CHtmlReportLos los;
   const int players = crs.GetPlayers();
   if (rows.size() < 2) {
@@ -67,8 +70,12 @@ CHtmlReportLos LeadersSuperiority(const CBradleyTerry& model,
                 " players is too large to compute.";
     return los;
   }
-  CMatrix mCovariance(players, players);
-  model.ComputeCovariance(mCovariance, threads);
+  CMatrix mComputed(0, 0);
+  if (!pCovariance) {
+    mComputed.SetSize(players, players);
+    model.ComputeCovariance(mComputed, threads);
+  }
+  const CMatrix& mCovariance = pCovariance ? *pCovariance : mComputed;
   const int n = std::min(int(rows.size()), HeatMapPlayers);
   for (int k = 0; k < n; k++) los.vRow.push_back(k);
   los.vProbability.assign(size_t(n) * size_t(n), 0.0);
@@ -222,8 +229,9 @@ CHtmlReportData CEloRatingCUI::ReportData() const {
   const CPlayerGroups groups = FindPlayerGroups(CondensedResults);
   for (const CRatingRow& row : rows)
     data.vRow.push_back({row, GroupNumber(groups, row.Player)});
-  data.Los = LeadersSuperiority(Model, CondensedResults, rows,
-                                IsCovarianceAccepted(), GetThreads());
+  data.Los =
+      LeadersSuperiority(Model, CondensedResults, rows, IsCovarianceAccepted(),
+                         CurrentCovariance(), GetThreads());
   data.HeadToHead =
       ReportHeadToHead(HeadToHeadSource(), data.vRow, GetPlayers());
   return data;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -41,14 +40,6 @@ std::string ShortLabel(const std::string& name) {
     if ((uint8_t(utf8[i]) & 0xC0) != 0x80) vStart.push_back(i);
   if (vStart.size() <= Longest) return utf8;
   return utf8.substr(0, vStart[Longest - 1]) + "\xE2\x80\xA6";  // ellipsis
-}
-
-// Colour of a group: the CSS classes g0 to g7 for the largest groups (1 to
-// 8, or 0 when the games are connected), g8 for the others.
-std::string GroupClass(int group) {
-  if (group <= 0) return "g0";
-  if (group > CHtmlReport::GroupColours) return "g8";
-  return "g" + std::to_string(group - 1);
 }
 
 // Background of a heat map cell: red at 0, white at 1/2, green at 1.
@@ -223,9 +214,14 @@ const char szScript[] = R"JS(
     return shown(value).replace(/[&<>"']/g, function (c) { return entity[c]; });
   }
   function name(i) { return players[i][column.name]; }
+  // The groups of the colours g0, g1, ..., as the page draws them.
+  var colourOf = {};
+  (table.getAttribute('data-group-colours') || '').split(' ').forEach(function (g, k) {
+    if (g !== '') colourOf[g] = k;
+  });
   function groupClass(group) {
     if (!(group > 0)) return 'g0';
-    return group > 8 ? 'g8' : 'g' + (group - 1);
+    return colourOf[group] !== undefined ? 'g' + colourOf[group] : 'g8';
   }
   function number(format, value) {
     if (value === null)
@@ -424,6 +420,29 @@ CHtmlReport::CHtmlReport(const CHtmlReportData& data)
   for (size_t i = 0; i < Data.vRow.size(); i++)
     vInGroup[i] = ++inGroup[Data.vRow[i].Group];
   Groups = int(inGroup.size());
+  vGroupBySize = GroupsBySize(inGroup);
+}
+
+// The groups by players shown, most first, then by number: the order of
+// the charts and of the colours. With every player shown it is the order
+// of the groups' numbers.
+std::vector<int> CHtmlReport::GroupsBySize(const std::map<int, int>& players) {
+  std::vector<std::pair<int, int>> vBySize;  // (-players, group)
+  for (const auto& [group, count] : players) vBySize.push_back({-count, group});
+  std::sort(vBySize.begin(), vBySize.end());
+  std::vector<int> vGroup;
+  for (const auto& bySize : vBySize) vGroup.push_back(bySize.second);
+  return vGroup;
+}
+
+// Colour of a group: the CSS classes g0 to g7 for the 8 largest groups
+// shown (g0 when the games are connected), g8 for the others.
+std::string CHtmlReport::GroupClass(int group) const {
+  if (group <= 0) return "g0";
+  const int colours = std::min(int(vGroupBySize.size()), GroupColours);
+  for (int k = 0; k < colours; k++)
+    if (vGroupBySize[size_t(k)] == group) return "g" + std::to_string(k);
+  return "g" + std::to_string(GroupColours);
 }
 
 void CHtmlReport::Write(std::ostream& out) const {
@@ -474,8 +493,12 @@ void CHtmlReport::WriteSummary(std::ostream& out) const {
         << s.MinGames << " games " << (s.LeftOut == 1 ? "is" : "are")
         << " left out of the table, the charts and the heat map.</p>\n";
   if (Groups > 1) {
-    out << "<p class=\"note\" id=\"groups\">The games fall into " << Groups
-        << " separate groups of players who are not connected by games: "
+    // Players left out may leave some groups without anyone shown.
+    out << "<p class=\"note\" id=\"groups\">The "
+        << (s.LeftOut > 0 ? "players shown" : "games") << " fall into "
+        << Groups
+        << " separate groups of players who are not connected by "
+           "games: "
            "ratings can be compared only within a group (columns Group and "
            "In group, and the colours).";
     WriteLegend(out);
@@ -485,21 +508,13 @@ void CHtmlReport::WriteSummary(std::ostream& out) const {
 
 // One line: the colours of the largest groups, then of all the others.
 void CHtmlReport::WriteLegend(std::ostream& out) const {
-  std::set<int> groups;
-  for (const CHtmlReportRow& r : Data.vRow) groups.insert(r.Group);
   out << " <span id=\"legend\">Colours:";
-  bool fOthers = false;
-  for (const int g : groups) {
-    if (g > GroupColours) {
-      fOthers = true;
-      continue;
-    }
-    out << " <span class=\"" << GroupClass(g) << "\">&#x25CF; group " << g
-        << "</span>";
-  }
-  if (fOthers)
-    out << " <span class=\"" << GroupClass(GroupColours + 1)
-        << "\">&#x25CF; others</span>";
+  const int colours = std::min(int(vGroupBySize.size()), GroupColours);
+  for (int k = 0; k < colours; k++)
+    out << " <span class=\"" << GroupClass(vGroupBySize[size_t(k)])
+        << "\">&#x25CF; group " << vGroupBySize[size_t(k)] << "</span>";
+  if (int(vGroupBySize.size()) > colours)
+    out << " <span class=\"g" << GroupColours << "\">&#x25CF; others</span>";
   out << "</span>";
 }
 
@@ -509,19 +524,17 @@ void CHtmlReport::WriteCharts(std::ostream& out) const {
   std::map<int, std::vector<int>> members;  // rows of each group, in order
   for (size_t i = 0; i < Data.vRow.size(); i++)
     members[Data.vRow[i].Group].push_back(int(i));
-  std::vector<std::pair<int, int>> vBySize;  // (-players, group)
-  for (const auto& [group, rows] : members)
-    if (rows.size() >= 2) vBySize.push_back({-int(rows.size()), group});
-  std::sort(vBySize.begin(), vBySize.end());
-  if (vBySize.empty()) return;
+  std::vector<int> vCharted;  // the groups of at least two, largest first
+  for (const int group : vGroupBySize)
+    if (members[group].size() >= 2) vCharted.push_back(group);
+  if (vCharted.empty()) return;
   out << "<h2>Ratings and their intervals</h2>\n";
-  const int charts = std::min(int(vBySize.size()), MaxCharts);
+  const int charts = std::min(int(vCharted.size()), MaxCharts);
   for (int k = 0; k < charts; k++)
-    WriteChart(out, vBySize[size_t(k)].second,
-               members[vBySize[size_t(k)].second]);
-  if (int(vBySize.size()) > charts)
+    WriteChart(out, vCharted[size_t(k)], members[vCharted[size_t(k)]]);
+  if (int(vCharted.size()) > charts)
     out << "<p class=\"note\" id=\"charts-note\">Charts of the " << charts
-        << " largest of the " << vBySize.size()
+        << " largest of the " << vCharted.size()
         << " groups of at least two players shown.</p>\n";
 }
 
@@ -611,7 +624,14 @@ void CHtmlReport::WriteTable(std::ostream& out) const {
          "previous</button> <span id=\"rows-shown\"></span> <button "
          "type=\"button\" id=\"next\">next &#x203A;</button></p>\n"
          "<table id=\"ratings\" data-page-rows=\""
-      << PageRows << "\">\n<thead><tr>";
+      << PageRows << "\"";
+  if (fGroups) {  // the groups of the colours g0, g1, ..., for the script
+    out << " data-group-colours=\"";
+    for (int k = 0; k < std::min(Groups, GroupColours); k++)
+      out << (k > 0 ? " " : "") << vGroupBySize[size_t(k)];
+    out << "\"";
+  }
+  out << ">\n<thead><tr>";
   for (const CRatingColumn& column : RatingColumns(ReportOutput)) {
     if (column.Format == EColumnFormat::Group && !fGroups) continue;
     out << "<th data-key=\"" << column.szKey << "\" data-format=\""
@@ -660,9 +680,10 @@ void CHtmlReport::WriteLos(std::ostream& out) const {
         continue;
       }
       const double p = los.vProbability[i * n + j];
+      const bool fKnown = std::isfinite(p);
       out << "<td style=\"background:" << HeatColour(p) << "\" title=\""
-          << Plain(p) << "\">"
-          << (std::isfinite(p) ? std::to_string(int(std::floor(100 * p))) : "?")
+          << (fKnown ? Plain(p) : "n/a") << "\">"
+          << (fKnown ? std::to_string(int(std::floor(100 * p))) : "?")
           << "</td>";
     }
     out << "</tr>\n";

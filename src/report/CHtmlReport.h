@@ -28,6 +28,7 @@
 #define ELORATE_CHTMLREPORT_H
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,12 @@ class CHtmlReport {
 
  private:
   const CHtmlReportData& Data;
-  int Groups;                 // separate groups among the players shown
-  std::vector<int> vInGroup;  // each row's rank within its group
+  int Groups;                     // separate groups among the players shown
+  std::vector<int> vInGroup;      // each row's rank within its group
+  std::vector<int> vGroupBySize;  // the groups shown, the largest first
+
+  static std::vector<int> GroupsBySize(const std::map<int, int>& players);
+  std::string GroupClass(int group) const;
 
   void WriteHead(std::ostream& out) const;
   void WriteSummary(std::ostream& out) const;

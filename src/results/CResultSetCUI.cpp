@@ -360,8 +360,7 @@ void CResultSetCUI::ReadPGNFileOrThrow(const std::string& path,
                           << " is damaged after " << file.BytesBeforeDamage()
                           << " bytes\n";
                   });
-  if (fOpened && !file.RefusedFormat())
-    rs.AddSourceFile(std::filesystem::path(path).filename().string());
+  if (fOpened && !file.RefusedFormat()) AddSourceFile(path);
   // A read error ends the input early; the games before it stay loaded.
   if (file.ReadFailed())
     ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
@@ -440,6 +439,11 @@ void CResultSetCUI::ReadPGNFilesAhead(const std::vector<std::string>& files,
                       });
 }
 
+// The file's base name among the files the games came from.
+void CResultSetCUI::AddSourceFile(const std::string& path) {
+  rs.AddSourceFile(std::filesystem::path(path).filename().string());
+}
+
 // The messages of ReadPGNFileOrThrow, in its order.
 void CResultSetCUI::LoadPGNFileRead(const std::string& shownName,
                                     CPGNFileRead& read, std::ostream& out) {
@@ -457,6 +461,7 @@ void CResultSetCUI::LoadPGNFileRead(const std::string& shownName,
                                     << " is damaged after "
                                     << read.BytesBeforeDamage << " bytes\n";
                });
+  if (read.fOpened && read.RefusedFormat == nullptr) AddSourceFile(shownName);
   if (read.fReadFailed)
     ReportError(out) << "Error: could not read PGN file: " << shownName << "\n";
 }

@@ -58,6 +58,7 @@ class CResultSetCUI : public CConsoleUI {
                          std::ostream& out);
   void LoadPGNFileRead(const std::string& shownName, CPGNFileRead& read,
                        std::ostream& out);
+  void AddSourceFile(const std::string& path);
   void WritePGN(std::ostream& out) const;
   void RemovePlayer(const char* parameters, std::ostream& out);
   void RemoveRare(const char* parameters, std::ostream& out);

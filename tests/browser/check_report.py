@@ -11,8 +11,9 @@ browser built it, must have: the page of table rows (at most 1,000) that
 the fragment asks for, in its order, of all the players of the page's
 data; one chart per group of at least two players (the largest first, at
 most 8), each with one mark per player of the first 100 of its group that
-has a finite rating and every one of their names on its axis; every name
-as the text of its cell, never as markup; no script error (body has
+has a finite rating and every one of their names on its axis, the
+table's group cells in the colour of their group's chart; every name as
+the text of its cell, never as markup; no script error (body has
 data-ok and no data-error). While the page loads, the browser's log of its
 network activity must show no request of the page for anything but a file
 and no byte sent on any socket.
@@ -88,6 +89,8 @@ class Dom(html.parser.HTMLParser):
         self.in_los = False
         self.los_rows = 0       # body rows of the heat map
         self.group_cells = []   # text of the list's group cells
+        self.group_colours = []  # colour class of each of those cells
+        self.chart_colours = {}  # colour classes of each group's marks
         self.in_group = False
         self.charts = []        # (data-group, marks, label texts) of each chart
         self.in_label = False
@@ -116,6 +119,8 @@ class Dom(html.parser.HTMLParser):
         elif tag == "g" and (attrs.get("class") or "").split()[:1] == ["mark"]:
             self.marks += 1
             group, marks, labels = self.charts[-1]
+            self.chart_colours.setdefault(group, set()).update(
+                attrs["class"].split()[1:])
             self.charts[-1] = (group, marks + 1, labels)
         elif tag == "table":
             self.in_ratings = attrs.get("id") == "ratings"
@@ -138,6 +143,7 @@ class Dom(html.parser.HTMLParser):
               (attrs.get("class") or "").split()[:1] == ["group"]):
             self.in_group = True
             self.group_cells.append("")
+            self.group_colours.append(attrs["class"].split()[1:])
 
     def handle_endtag(self, tag):
         if tag == "td":
@@ -354,6 +360,11 @@ def check_page(page, failures, expected):
         if dom.charts != charts:
             fail("charts %r, expected %r" % ([c[:2] for c in dom.charts],
                                              [c[:2] for c in charts]))
+        for text, colour in zip(dom.group_cells, dom.group_colours):
+            marks = dom.chart_colours.get(int(text) if text else None)
+            if marks is not None and marks != set(colour):
+                fail("group %s coloured %r in the table, %r on its chart"
+                     % (text, colour, sorted(marks)))
         if dom.markup_in_names:
             fail("markup inside name cells: %r" % dom.markup_in_names)
         expected_names = [shown(players[i]["name"]) for i, _ in dom.rows]

@@ -67,6 +67,7 @@ python3 "$here/check_report.py" \
   --name '<b>"Engine" & co</b>' \
   --name "Evil </script><script>document.body.setAttribute('data-error','injected')</script>" \
   --name 'José Raúl' \
-  --screenshot "$out/odd_names.png" "$out/odd_names.html" "$out/long.html" || status=1
+  --screenshot "$out/odd_names.png" "$out/odd_names.html" \
+  "$out/swapped_groups.html" "$out/long.html" || status=1
 python3 "$here/check_report.py" --rows 100000 "$out/large.html" || status=1
 exit $status

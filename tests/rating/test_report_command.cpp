@@ -182,6 +182,24 @@ TEST(ReportCommand, HeatMapIsTheLikelihoodOfSuperiorityOfTheLeaders) {
   EXPECT_GT(los.vProbability[0 * 6 + 5], 0.5);  // the leader over P5
 }
 
+// After the covariance command the report takes the model's covariance
+// while it is current, with the same heat map as one computed apart; once
+// a rating moves it computes its own again.
+TEST(ReportCommand, HeatMapWithTheModelsCovariance) {
+  const CResultSet rs = RoundRobin();
+  CEloRatingCUI apart(rs, Names(6)), after(rs, Names(6));
+  Command(apart, "mm", "1 1");
+  Command(after, "mm", "1 1");
+  Command(after, "covariance");
+  EXPECT_EQ(apart.ReportData().Los.vProbability,
+            after.ReportData().Los.vProbability);
+  Command(apart, "elo", "2 55");
+  Command(after, "elo", "2 55");
+  const std::vector<double> moved = after.ReportData().Los.vProbability;
+  EXPECT_EQ(apart.ReportData().Los.vProbability, moved);
+  EXPECT_NE(apart.ReportData().Los.vProbability.size(), 0u);
+}
+
 TEST(ReportCommand, HeatMapOfTheFirstTwentyOnly) {
   const CResultSet rs = RoundRobin(24);
   CEloRatingCUI cui(rs, Names(24));
@@ -245,8 +263,9 @@ TEST(ReportCommand, NoHeatMapForTooManyPlayersOrTooFewWithGames) {
   EXPECT_FALSE(empty.ReportData().Los.sNote.empty());
 }
 
-// Writing the report computes its own covariance: what the list, the
-// intervals and the los table show afterwards is what they showed before.
+// Writing the report, with a covariance of its own or the model's: what the
+// list, the intervals and the los table show afterwards is what they showed
+// before.
 TEST(ReportCommand, LeavesTheInterfaceAsItWas) {
   const CResultSet rs = RoundRobin();
   for (const char* intervals : {"variance", "covariance", "elostat"}) {

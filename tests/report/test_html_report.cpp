@@ -219,6 +219,45 @@ TEST(HtmlReport, SeparateGroupsAreMarked) {
   EXPECT_NE(std::string::npos, DataBlock(eleven).find(",11,1],\n[22,"));
 }
 
+// With players left out, a group of a higher number may have more players
+// shown: the colours go to the groups by players shown, the legend, the
+// charts and the table's script alike, and the note speaks of the players
+// shown.
+TEST(HtmlReport, ColoursGoToTheLargestGroupsShown) {
+  CHtmlReportData data = GroupsOfSizes({1, 3, 2});
+  data.Summary.MinGames = 20;
+  data.Summary.LeftOut = 4;
+  const std::string page = Page(data);
+  EXPECT_NE(std::string::npos,
+            page.find("The players shown fall into 3 separate groups"));
+  EXPECT_NE(std::string::npos,
+            page.find("<span id=\"legend\">Colours: <span class=\"g0\">"
+                      "&#x25CF; group 2</span> <span class=\"g1\">&#x25CF; "
+                      "group 3</span> <span class=\"g2\">&#x25CF; group "
+                      "1</span></span>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<table id=\"ratings\" data-page-rows=\"1000\" "
+                      "data-group-colours=\"2 3 1\">"));
+  const std::string second =
+      Element(page, "<svg class=\"chart\" data-group=\"2\"", "</svg>");
+  EXPECT_EQ(3u, Count(second, "<g class=\"mark g0\""));
+  const std::string third =
+      Element(page, "<svg class=\"chart\" data-group=\"3\"", "</svg>");
+  EXPECT_EQ(2u, Count(third, "<g class=\"mark g1\""));
+
+  // Past the 8 largest shown, whatever their numbers, the others.
+  std::vector<int> sizes(10, 2);
+  sizes[9] = 3;
+  const std::string ten = Page(GroupsOfSizes(sizes));
+  const std::string legend = Element(ten, "<span id=\"legend\">", "</p>");
+  EXPECT_EQ(0u, legend.find("Colours: <span class=\"g0\">&#x25CF; group 10<"));
+  EXPECT_NE(std::string::npos, legend.find("class=\"g7\">&#x25CF; group 7<"));
+  EXPECT_EQ(std::string::npos, legend.find("group 8<"));
+  EXPECT_NE(std::string::npos, legend.find("class=\"g8\">&#x25CF; others<"));
+  EXPECT_NE(std::string::npos, ten.find("data-group-colours=\"10 1 2 3 4 5 6 "
+                                        "7\">"));
+}
+
 TEST(HtmlReport, HeatMapOrItsNote) {
   const std::string withLos = Page(OddNames());
   const std::string map = Element(withLos, "<table id=\"los\">", "</table>");
@@ -237,6 +276,14 @@ TEST(HtmlReport, HeatMapOrItsNote) {
   CHtmlReportData oneGroup = OddNames();
   for (CHtmlReportRow& row : oneGroup.vRow) row.Group = 0;
   EXPECT_EQ(std::string::npos, Page(oneGroup).find(question));
+  // Across groups the likelihood is undefined: ?, and n/a as its title.
+  CHtmlReportData across = OddNames();
+  across.Los.vProbability[1] = NAN;
+  const std::string acrossMap =
+      Element(Page(across), "<table id=\"los\">", "</table>");
+  EXPECT_NE(std::string::npos,
+            acrossMap.find("background:rgb(220,220,220)\" title=\"n/a\">?<"));
+  EXPECT_EQ(std::string::npos, acrossMap.find("nan"));
 
   const std::string without = Page(Long(130));
   EXPECT_EQ(std::string::npos, without.find("<table id=\"los\">"));

@@ -255,12 +255,20 @@ TEST(ThreadedWildcard, ReadsAsOneFileAfterTheOther) {
   EXPECT_NE(output.find("is damaged after"), std::string::npos) << output;
   EXPECT_NE(output.find("is a zip archive"), std::string::npos) << output;
   EXPECT_NE(summary.find("1000 game(s) loaded"), std::string::npos);
+  // The files the games came from, as the report names them: those opened
+  // and read, the damaged one included.
+  const std::vector<std::string> read = one.rs.GetSourceFiles();
+  ASSERT_EQ(16u, read.size());
+  EXPECT_EQ("a.pgn", read[0]);
+  EXPECT_EQ("c.pgn.bz2", read[2]);
+  EXPECT_EQ("f.pgn.xz", read[3]);
   for (unsigned threads : {2u, 7u}) {
     SCOPED_TRACE(threads);
     Session s(threads);
     EXPECT_EQ(s.Run("readpgn", pattern), output);
     EXPECT_EQ(s.summary, summary);
     EXPECT_EQ(s.Listing(), listing);
+    EXPECT_EQ(s.rs.GetSourceFiles(), read);
   }
 }
 
