@@ -213,7 +213,8 @@ CSprtResult RunSprt(const COutcomeCounts& outcomes, const CSprtTest& test) {
   result.lowerBound = std::log(test.beta / (1 - test.alpha));
   result.upperBound = std::log((1 - test.beta) / test.alpha);
   const double toward = result.llr > 0 ? result.upperBound : result.lowerBound;
-  result.percent = 100 * result.llr / toward;
+  // Of magnitudes: an LLR of 0 (as the lower bound's) is 0 %, not -0 %.
+  result.percent = std::fabs(100 * result.llr / toward);
   if (result.llr >= result.upperBound)
     result.verdict = ESprtVerdict::AcceptH1;
   else if (result.llr <= result.lowerBound)

@@ -309,6 +309,14 @@ TEST(Sprt, BoundsAndVerdict) {
   EXPECT_GT(r.llr, r.upperBound);
   EXPECT_NEAR(r.percent, 100 * r.llr / std::log(8.0), 1e-9);
   EXPECT_EQ(r.verdict, ESprtVerdict::AcceptH1);
+
+  // Bounds too close for the maxima to differ: an LLR of 0 is 0 % of the
+  // lower bound, not -0 % (which the text and JSON would show).
+  test = {0, 1e-300, 0.05, 0.05, EEloModel::Logistic};
+  r = RunSprt(CheckPairs, test);
+  EXPECT_EQ(r.llr, 0);
+  EXPECT_EQ(r.percent, 0);
+  EXPECT_FALSE(std::signbit(r.percent));
 }
 
 // Extreme counts and bounds give finite ratios.
