@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -15,45 +14,56 @@ constexpr int FixedPointSteps = 100;
 // than the lopsided counts of the tests take, yet a bound on the time.
 constexpr int ContinuationAttempts = 400;
 
-// sum_k p_k x_k / (1 + theta x_k), decreasing in theta; at a theta past a
-// pole (a denominator not positive) it is infinite, of the sign it takes
-// near that pole inside.
-double SecularFunction(const std::vector<double>& p,
-                       const std::vector<double>& x, double theta) {
+// The denominators 1 + theta x_k of the secular equation at the theta
+// where the one of the pole x_k is eps: theta = (eps - 1) / pole. Written
+// from eps, the small denominator near the pole keeps its relative
+// precision, which 1 + theta x_k would lose to the rounding of theta.
+void Denominators(const std::vector<double>& x, double pole, double eps,
+                  std::vector<double>& d) {
+  for (size_t k = 0; k < x.size(); k++)
+    d[k] = ((pole - x[k]) + eps * x[k]) / pole;
+}
+
+// sum_k p_k x_k / d_k.
+double SecularSum(const std::vector<double>& p, const std::vector<double>& x,
+                  const std::vector<double>& d) {
   double sum = 0;
-  for (size_t k = 0; k < p.size(); k++) {
-    const double denominator = 1 + theta * x[k];
-    if (!(denominator > 0))
-      return x[k] > 0 ? std::numeric_limits<double>::infinity()
-                      : -std::numeric_limits<double>::infinity();
-    sum += p[k] * x[k] / denominator;
-  }
+  for (size_t k = 0; k < p.size(); k++) sum += p[k] * x[k] / d[k];
   return sum;
 }
 
 // The distribution q maximizing sum_k p_k ln q_k with sum_k q_k = 1 and
-// sum_k q_k x_k = 0: q_k = p_k / (1 + theta x_k), theta the root of the
-// secular function between its poles, found by bisection down to adjacent
-// doubles. False (q untouched) when the x_k are not of both signs: then no
-// positive q meets the constraint.
+// sum_k q_k x_k = 0: q_k = p_k / (1 + theta x_k), theta the root of
+// sum_k p_k x_k / (1 + theta x_k), which decreases in theta. The root lies
+// between 0 and the pole of the smallest x_k (sum_k p_k x_k > 0) or of the
+// largest; it is found as eps, the denominator at that pole, in (0, 1], by
+// bisection down to adjacent doubles (lopsided counts put the root close to
+// the pole). False (q untouched) when the x_k are not of both signs: then
+// no positive q meets the constraint.
 bool SolveSecular(const std::vector<double>& p, const std::vector<double>& x,
                   std::vector<double>& q) {
   const double xMin = *std::min_element(x.begin(), x.end());
   const double xMax = *std::max_element(x.begin(), x.end());
   if (!(xMin < 0 && xMax > 0)) return false;
-  double low = -1 / xMax, high = -1 / xMin;
+  double atZero = 0;
+  for (size_t k = 0; k < p.size(); k++) atZero += p[k] * x[k];
+  const double pole = atZero > 0 ? xMin : xMax;
+  std::vector<double> d(x.size());
+  // The sum rises with eps toward the smallest x_k's pole, falls toward the
+  // largest's.
+  double low = 0, high = 1;
   for (;;) {
     const double middle = low + (high - low) / 2;
     if (middle <= low || middle >= high) break;
-    (SecularFunction(p, x, middle) > 0 ? low : high) = middle;
+    Denominators(x, pole, middle, d);
+    ((SecularSum(p, x, d) > 0) == (atZero > 0) ? high : low) = middle;
   }
-  const double theta = low + (high - low) / 2;
+  Denominators(x, pole, low + (high - low) / 2, d);
   std::vector<double> solved(p.size());
   double sum = 0;
   for (size_t k = 0; k < p.size(); k++) {
-    const double denominator = 1 + theta * x[k];
-    if (!(denominator > 0)) return false;
-    solved[k] = p[k] / denominator;
+    if (!(d[k] > 0)) return false;
+    solved[k] = p[k] / d[k];
     sum += solved[k];
   }
   for (double& value : solved) value /= sum;
@@ -213,7 +223,8 @@ CSprtResult RunSprt(const COutcomeCounts& outcomes, const CSprtTest& test) {
   result.lowerBound = std::log(test.beta / (1 - test.alpha));
   result.upperBound = std::log((1 - test.beta) / test.alpha);
   const double toward = result.llr > 0 ? result.upperBound : result.lowerBound;
-  result.percent = 100 * result.llr / toward;
+  // Of magnitudes: an LLR of 0 (as the lower bound's) is 0 %, not -0 %.
+  result.percent = std::fabs(100 * result.llr / toward);
   if (result.llr >= result.upperBound)
     result.verdict = ESprtVerdict::AcceptH1;
   else if (result.llr <= result.lowerBound)

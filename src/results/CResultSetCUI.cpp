@@ -189,17 +189,21 @@ void CResultSetCUI::OpenMatch(const char* parameters, std::istream& in,
                               std::ostream& out) {
   int a = -1, b = -1;
   CParameterReader reader(parameters);
+  // Whether each was given: a negative number is a player that does not
+  // exist, not a player left out.
+  const bool fA = !reader.AtEnd();
   reader.ReadPlayer("a", vName, a);
+  const bool fB = !reader.AtEnd();
   reader.ReadPlayer("b", vName, b);
   if (Refused(reader, out)) return;
-  if (a < 0 && b < 0 && rs.GetGames() > 0 && !FindOnlyTwoPlayers(a, b)) {
-    ReportError(out) << "Error: name the players of the match (match a b), "
-                        "or one player for a gauntlet (match a)\n";
+  const int players = int(vName.size());
+  if ((fA && (a < 0 || a >= players)) || (fB && (b < 0 || b >= players))) {
+    ReportError(out) << "Error: no such player\n";
     return;
   }
-  const int players = int(vName.size());
-  if ((a >= 0 || b >= 0) && (a < 0 || a >= players || b >= players)) {
-    ReportError(out) << "Error: no such player\n";
+  if (!fA && rs.GetGames() > 0 && !FindOnlyTwoPlayers(a, b)) {
+    ReportError(out) << "Error: name the players of the match (match a b), "
+                        "or one player for a gauntlet (match a)\n";
     return;
   }
   if (a >= 0 && a == b) {

@@ -229,6 +229,19 @@ TEST(Sprt, CheckValues) {
               -3.16963887, 5e-9);
 }
 
+// Lopsided counts put the root of the mean constraint next to a pole
+// (q_L near 1/2 from p_L near 1e-8): the ratio keeps its precision there.
+// The expected values are the logistic maxima solved with 60 digits.
+TEST(Sprt, LopsidedCountsKeepTheirPrecision) {
+  const COutcomeCounts games = GameOutcomeCounts(TrinomialCounts(100000, 0, 1));
+  EXPECT_NEAR(LogLikelihoodRatio(games, 0, 0.001, EEloModel::Logistic),
+              0.2878255977623969, 1e-9);
+  EXPECT_NEAR(LogLikelihoodRatio(games, 0, 2, EEloModel::Logistic),
+              573.9951733605824, 1e-8);
+  EXPECT_NEAR(LogLikelihoodRatio(games, -999, -998, EEloModel::Logistic),
+              573.8217074006509, 1e-8);
+}
+
 // The constrained maxima themselves meet their constraints, and beat the
 // distributions of a small grid that meet them too.
 TEST(Sprt, MaximaMeetTheirConstraints) {
@@ -264,6 +277,8 @@ const SLlrCase tLlrCase[] = {
     {"wins and draws, far", {10, 0, 10}, -900, 5},
     {"no games", {0, 0, 0}, 0, 5},
     {"one win", {1, 0, 0}, 0, 10},
+    {"100000/0/1, near", {100000, 0, 1}, 0, 0.001},
+    {"100000/0/1, far", {100000, 0, 1}, -999, -998},
     {"pairs, middle only", {0, 0, 1000, 0, 0}, 0, 5},
     {"pairs, all WW", {0, 0, 0, 0, 50}, 0, 5},
     {"pairs, lopsided", {3, 50, 400, 60, 2}, -5, 5},
@@ -309,6 +324,14 @@ TEST(Sprt, BoundsAndVerdict) {
   EXPECT_GT(r.llr, r.upperBound);
   EXPECT_NEAR(r.percent, 100 * r.llr / std::log(8.0), 1e-9);
   EXPECT_EQ(r.verdict, ESprtVerdict::AcceptH1);
+
+  // Bounds too close for the maxima to differ: an LLR of 0 is 0 % of the
+  // lower bound, not -0 % (which the text and JSON would show).
+  test = {0, 1e-300, 0.05, 0.05, EEloModel::Logistic};
+  r = RunSprt(CheckPairs, test);
+  EXPECT_EQ(r.llr, 0);
+  EXPECT_EQ(r.percent, 0);
+  EXPECT_FALSE(std::signbit(r.percent));
 }
 
 // Extreme counts and bounds give finite ratios.
