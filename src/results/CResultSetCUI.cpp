@@ -424,7 +424,8 @@ void CResultSetCUI::ReadMatchingPGNFiles(const std::string& name,
     ReadPGNFile("", shownName, out);  // nothing matched: not found, as any name
   } else if (files.size() == 1 && files[0] == name) {
     ReadPGNFile(name, shownName, out);
-  } else if (GetThreads() > 1) {
+  } else if (GetThreads() > 1 && files.size() > 1) {
+    // One file alone keeps the threads for its own blocks or streams.
     ReadPGNFilesAhead(files, out);
   } else {
     for (const std::string& file : files) ReadPGNFile(file, file, out);
