@@ -323,11 +323,7 @@ start
 run "ResultSet>" "readpgn short.pgn"
 t send-keys -t test "elo" Enter
 wait_for "ResultSet-EloRating>" 1
-# mm writes a hundred lines that push its command line off the screen,
-# maybe before the screen is read: the end of its output is waited for.
-t send-keys -t test "mm" Enter
-wait_for_start "Warning: mm stopped"
-wait_for "ResultSet-EloRating>" 1
+run "ResultSet-EloRating>" "mm"
 run "ResultSet-EloRating>" "ratings >before.txt"
 t send-keys -t test "bootstrap 100000" Enter
 wait_for_start "[0-9]* left"
