@@ -73,6 +73,22 @@ struct CSweepFactors {
   }
 };
 
+// The sum of term(entry, gamma of its owner, gamma of its opponent) over
+// every entry, players and their entries taken from the last down (the
+// order of the sum is part of the results).
+template <class Term>
+double SumOverEntries(const CCondensedResults& crs, const double* pdGamma,
+                      Term term) {
+  double sum = 0;
+  for (int i = crs.GetPlayers(); --i >= 0;) {
+    const CCompactEntry* entry = crs.Entries(i);
+    const double gi = pdGamma[i];
+    for (int k = crs.GetOpponents(i); --k >= 0;)
+      sum += term(TermsOf(crs, entry[k]), gi, pdGamma[entry[k].Opponent]);
+  }
+  return sum;
+}
+
 }  // namespace
 
 // The counts summed as the updates use them, in the updates' order.
@@ -120,27 +136,21 @@ void CBradleyTerry::UpdateGammas() {
 
 double CBradleyTerry::UpdateThetaW() const {
   const CSweepFactors f(thetaW, thetaD);
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const CCompactEntry* entry = crs.Entries(i);
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;)
-      denominator +=
-          f.ThetaW(TermsOf(crs, entry[k]), gi, pdGamma[entry[k].Opponent]);
-  }
+  const double denominator =
+      SumOverEntries(crs, pdGamma,
+                     [&f](const CEntryTerms& t, double gi, double gj) {
+                       return f.ThetaW(t, gi, gj);
+                     });
   return ThetaWNumerator / denominator;
 }
 
 double CBradleyTerry::UpdateThetaD() const {
   const CSweepFactors f(thetaW, thetaD);
-  double denominator = 0;
-  for (int i = GetPlayers(); --i >= 0;) {
-    const CCompactEntry* entry = crs.Entries(i);
-    const double gi = pdGamma[i];
-    for (int k = crs.GetOpponents(i); --k >= 0;)
-      denominator +=
-          f.ThetaD(TermsOf(crs, entry[k]), gi, pdGamma[entry[k].Opponent]);
-  }
+  const double denominator =
+      SumOverEntries(crs, pdGamma,
+                     [&f](const CEntryTerms& t, double gi, double gj) {
+                       return f.ThetaD(t, gi, gj);
+                     });
   const double c = ThetaDDraws / denominator;
   return c + std::sqrt(1 + c * c);
 }
