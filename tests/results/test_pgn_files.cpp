@@ -18,53 +18,11 @@
 #include "results/CPGNFile.h"
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
+#include "support/ReadpgnSession.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::string;
-
-// A fresh folder for one test's files, removed with everything in it.
-class TempDir {
- public:
-  TempDir()
-      : path(fs::temp_directory_path() /
-             ("elorate_files_" + std::to_string(std::random_device()()))) {
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::string file = (path / name).string();
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  const fs::path path;
-};
-
-// A result-set interface whose readpgn summary lines are caught.
-struct Session {
-  CResultSet rs;
-  std::vector<std::string> names;
-  CResultSetCUI cui{rs, names};
-  std::string summary;  // what readpgn wrote on standard error
-  std::string aborted;  // why the command aborted, if it did
-
-  std::string Run(const std::string& command,
-                  const std::string& parameters = "") {
-    std::istringstream in;
-    std::ostringstream out;
-    aborted.clear();
-    testing::internal::CaptureStderr();
-    try {
-      cui.ProcessCommand(command.c_str(), parameters.c_str(), in, out);
-    } catch (const CCommandAbort& abort) {
-      aborted = abort.what();
-    }
-    summary = testing::internal::GetCapturedStderr();
-    return out.str();
-  }
-  // The players and results listings: what a user sees of the loaded games.
-  std::string Listing() { return Run("players") + Run("results"); }
-};
 
 // About 2.5 MB of engine games (several of the reader's blocks), some with
 // CR LF line ends and unknown results.
@@ -267,32 +225,6 @@ TEST(PGNFilesTest, ArchivesAreRefusedByName) {
 std::string Game(const std::string& white, const std::string& black) {
   return "[White \"" + white + "\"][Black \"" + black +
          "\"][Result \"1-0\"] 1-0\n";
-}
-
-// The start of an xz stream whose block needs a dictionary of that size:
-// the decoder has to allocate it before any data.
-Bytes XzAskingFor(uint32_t dictionary) {
-  lzma_stream_flags flags{};
-  flags.check = LZMA_CHECK_CRC32;
-  uint8_t streamHeader[LZMA_STREAM_HEADER_SIZE];
-  EXPECT_EQ(lzma_stream_header_encode(&flags, streamHeader), LZMA_OK);
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 0);
-  options.dict_size = dictionary;
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options},
-                           {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_block block{};
-  block.check = LZMA_CHECK_CRC32;
-  block.filters = filters;
-  block.compressed_size = LZMA_VLI_UNKNOWN;
-  block.uncompressed_size = LZMA_VLI_UNKNOWN;
-  EXPECT_EQ(lzma_block_header_size(&block), LZMA_OK);
-  Bytes blockHeader(block.header_size, '\0');
-  EXPECT_EQ(lzma_block_header_encode(&block, reinterpret_cast<uint8_t*>(
-                                                 &blockHeader[0])),
-            LZMA_OK);
-  return Bytes(reinterpret_cast<char*>(streamHeader), sizeof streamHeader) +
-         blockHeader + Bytes(64, '\0');
 }
 
 // A zstd frame whose window is 2^windowLog bytes, with one empty block.

@@ -20,53 +20,11 @@
 #include "results/CResultSet.h"
 #include "results/CResultSetCUI.h"
 #include "results/GamePairs.h"
+#include "support/ReadpgnSession.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::string;
-
-class TempDir {
- public:
-  TempDir()
-      : path(fs::temp_directory_path() /
-             ("elorate_threads_" + std::to_string(std::random_device()()))) {
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::string file = (path / name).string();
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  const fs::path path;
-};
-
-// A result-set interface with its thread setting; what readpgn writes on
-// standard error (progress and summary lines) is caught.
-struct Session {
-  CResultSet rs;
-  std::vector<std::string> names;
-  CResultSetCUI cui{rs, names};
-  std::string summary;
-  std::string aborted;
-
-  explicit Session(unsigned threads = 1) { cui.SetThreads(threads); }
-  std::string Run(const std::string& command,
-                  const std::string& parameters = "") {
-    std::istringstream in;
-    std::ostringstream out;
-    aborted.clear();
-    testing::internal::CaptureStderr();
-    try {
-      cui.ProcessCommand(command.c_str(), parameters.c_str(), in, out);
-    } catch (const CCommandAbort& abort) {
-      aborted = abort.what();
-    }
-    summary = testing::internal::GetCapturedStderr();
-    return out.str();
-  }
-  std::string Listing() { return Run("players") + Run("results"); }
-};
 
 std::string Game(const std::string& white, const std::string& black,
                  const char* result = "1-0") {
@@ -177,7 +135,7 @@ Bytes Noise(std::size_t size, unsigned seed) {
 }
 
 TEST(ThreadedDecoding, StreamsAndBlocksDecodeAsWithOneThread) {
-  TempDir dir;
+  TempDir dir("elorate_threads_");
   const Bytes text = Games("Engine ", 6000, 40);
   ASSERT_GT(text.size(), 600000u);
   const Bytes bz2 = Bzip2Streams(text, 50000);
@@ -234,7 +192,7 @@ TEST(ThreadedDecoding, StreamsAndBlocksDecodeAsWithOneThread) {
 // directory, an archive, damaged data, a name shared across files, and
 // over a thousand games (a progress line) in one file.
 TEST(ThreadedWildcard, ReadsAsOneFileAfterTheOther) {
-  TempDir dir;
+  TempDir dir("elorate_threads_");
   dir.Write("a.pgn", Games("P", 1500, 30));
   dir.Write("b.pgn.gz", Gzip(Games("P", 40, 35) + Game("Q", "P1")));
   const Bytes bz2 = Bzip2Streams(Games("R", 900, 12), 20000);
@@ -276,32 +234,10 @@ TEST(ThreadedWildcard, ReadsAsOneFileAfterTheOther) {
 // wildcard: the same abort with any threads, nothing loaded, and the
 // names read before it are found again by their numbers.
 TEST(ThreadedWildcard, AnAbortInTheMiddleLoadsNothing) {
-  TempDir dir;
+  TempDir dir("elorate_threads_");
   const std::string before = dir.Write("before.pgn", Game("Old", "Older"));
   dir.Write("a.pgn", Game("New", "Old"));
-  // An xz block asking for a dictionary of 1536 MiB.
-  lzma_stream_flags flags{};
-  flags.check = LZMA_CHECK_CRC32;
-  uint8_t header[LZMA_STREAM_HEADER_SIZE];
-  ASSERT_EQ(lzma_stream_header_encode(&flags, header), LZMA_OK);
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 0);
-  options.dict_size = 1536u << 20;
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options},
-                           {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_block block{};
-  block.check = LZMA_CHECK_CRC32;
-  block.filters = filters;
-  block.compressed_size = LZMA_VLI_UNKNOWN;
-  block.uncompressed_size = LZMA_VLI_UNKNOWN;
-  ASSERT_EQ(lzma_block_header_size(&block), LZMA_OK);
-  Bytes blockHeader(block.header_size, '\0');
-  ASSERT_EQ(lzma_block_header_encode(&block, reinterpret_cast<uint8_t*>(
-                                                 &blockHeader[0])),
-            LZMA_OK);
-  const std::string bad =
-      dir.Write("b.xz", Bytes(reinterpret_cast<char*>(header), sizeof header) +
-                            blockHeader + Bytes(64, '\0'));
+  const std::string bad = dir.Write("b.xz", XzAskingFor(1536u << 20));
   dir.Write("c.pgn", Games("C", 3000, 20));
   for (unsigned threads : {1u, 2u, 7u}) {
     SCOPED_TRACE(threads);
@@ -331,7 +267,7 @@ TEST(ThreadedWildcard, AnAbortInTheMiddleLoadsNothing) {
 // players: an existing name keeps its current number (the highest when the
 // list holds it twice), a new one gets the next.
 TEST(PlayerIndex, ReadpgnFindsTheNamesAsTheyAreNow) {
-  TempDir dir;
+  TempDir dir("elorate_threads_");
   Session s;
   s.Run("readpgn",
         dir.Write("a.pgn", Game("A", "B") + Game("C", "D") + Game("E", "F")));
@@ -398,7 +334,7 @@ TEST(PlayerIndex, FindsLikeAMapOfNames) {
 // The games' rounds come through the reading threads: games written as they
 // finish are joined by their round, whatever the threads.
 TEST(ThreadedWildcard, KeepsTheRoundOfEachGame) {
-  TempDir dir;
+  TempDir dir("elorate_threads_");
   auto game = [](const char* white, const char* black, const char* round) {
     return std::string("[Round \"") + round + "\"][White \"" + white +
            "\"][Black \"" + black + "\"][Result \"1-0\"] 1-0\n";
