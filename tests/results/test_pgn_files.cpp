@@ -48,31 +48,6 @@ Bytes GeneratedPGN() {
   return text;
 }
 
-Bytes Gzip(const Bytes& text) {
-  z_stream s{};
-  deflateInit2(&s, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&s, uLong(text.size())), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = uInt(text.size());
-  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  s.avail_out = uInt(out.size());
-  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
-
-Bytes Bzip2(const Bytes& text) {
-  Bytes out(text.size() + text.size() / 100 + 600, '\0');
-  unsigned size = unsigned(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(&out[0], &size,
-                                     const_cast<char*>(text.data()),
-                                     unsigned(text.size()), 1, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
-
 Bytes Xz(const Bytes& text) {
   Bytes out(lzma_stream_buffer_bound(text.size()), '\0');
   std::size_t size = 0;

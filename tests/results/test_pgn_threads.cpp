@@ -49,36 +49,11 @@ Bytes Games(const std::string& prefix, int count, int players) {
   return text;
 }
 
-Bytes Gzip(const Bytes& text) {
-  z_stream s{};
-  deflateInit2(&s, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&s, uLong(text.size())), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = uInt(text.size());
-  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  s.avail_out = uInt(out.size());
-  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
-
-Bytes Bzip2Stream(const Bytes& text) {
-  Bytes out(text.size() + text.size() / 100 + 600, '\0');
-  unsigned size = unsigned(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(&out[0], &size,
-                                     const_cast<char*>(text.data()),
-                                     unsigned(text.size()), 1, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
-
 // One bzip2 stream for every `piece` bytes of text, as pbzip2 writes them.
 Bytes Bzip2Streams(const Bytes& text, std::size_t piece) {
   Bytes out;
   for (std::size_t at = 0; at < text.size(); at += piece)
-    out += Bzip2Stream(text.substr(at, piece));
+    out += Bzip2(text.substr(at, piece));
   return out;
 }
 
@@ -144,8 +119,7 @@ TEST(ThreadedDecoding, StreamsAndBlocksDecodeAsWithOneThread) {
   // compresses.
   const Bytes noise = "{" + Noise(2500000, 1) + "}\n";
   const Bytes noisy = Bzip2Streams(text.substr(0, 200000), 40000) +
-                      Bzip2Stream(noise) +
-                      Bzip2Streams(text.substr(200000), 40000);
+                      Bzip2(noise) + Bzip2Streams(text.substr(200000), 40000);
   Bytes overwritten = bz2, xzOverwritten = xz;
   for (std::size_t i = 0; i < 40; i++) {
     overwritten[bz2.size() / 2 + i] ^= 0x55;
@@ -171,7 +145,7 @@ TEST(ThreadedDecoding, StreamsAndBlocksDecodeAsWithOneThread) {
            {"fake-start.bz2", fakeStart, true},
            {"trailing.bz2", bz2 + "trailing", true},
            {"trailing.xz", xz + "trailing", true},
-           {"one-stream.bz2", Bzip2Stream(text), false},
+           {"one-stream.bz2", Bzip2(text), false},
        }) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.Write(c.name, c.bytes);

@@ -1,11 +1,14 @@
 // What the tests of readpgn share: a scratch folder for their files, a
-// result-set interface whose readpgn messages are caught, and the start of
-// an xz stream that asks for a dictionary too large to allocate.
+// result-set interface whose readpgn messages are caught, gzip and bzip2
+// copies of a text, and the start of an xz stream that asks for a
+// dictionary too large to allocate.
 #ifndef ELORATE_TESTS_READPGNSESSION_H
 #define ELORATE_TESTS_READPGNSESSION_H
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,32 @@ struct Session {
   // The players and results listings: what a user sees of the loaded games.
   std::string Listing() { return Run("players") + Run("results"); }
 };
+
+inline std::string Gzip(const std::string& text) {
+  z_stream s{};
+  deflateInit2(&s, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&s, uLong(text.size())), '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  s.avail_in = uInt(text.size());
+  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  s.avail_out = uInt(out.size());
+  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// One bzip2 stream.
+inline std::string Bzip2(const std::string& text) {
+  std::string out(text.size() + text.size() / 100 + 600, '\0');
+  unsigned size = unsigned(out.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(&out[0], &size,
+                                     const_cast<char*>(text.data()),
+                                     unsigned(text.size()), 1, 0, 0),
+            BZ_OK);
+  out.resize(size);
+  return out;
+}
 
 // The start of an xz stream whose block needs a dictionary of that size:
 // the decoder has to allocate it before any data.
